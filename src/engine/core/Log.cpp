@@ -55,7 +55,9 @@ std::vector<std::string> Log::CapturedTexts() const {
   return texts;
 }
 
-bool Log::Contains(std::string_view text) const { return Count(text) > 0; }
+bool Log::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 int Log::Count(std::string_view text) const {
   std::lock_guard lock(mutex_);
@@ -65,9 +67,8 @@ int Log::Count(std::string_view text) const {
 
 bool Log::ContainsSubstring(std::string_view part) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(captured_.begin(), captured_.end(), [&](const LogEntry& e) {
-    return e.text.find(part) != std::string::npos;
-  });
+  return std::any_of(captured_.begin(), captured_.end(),
+                     [&](const LogEntry& e) { return e.text.find(part) != std::string::npos; });
 }
 
 void Log::ClearCapture() {

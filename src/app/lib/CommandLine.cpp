@@ -1,0 +1,93 @@
+#include "app/lib/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args,
+                                              std::string& error) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      cl.mode = Mode::Help;
+    } else if (a == "--version") {
+      cl.mode = Mode::Version;
+    } else if (a == "--headless") {
+      cl.mode = Mode::Headless;
+    } else if (a == "--autoplay") {
+      cl.mode = Mode::Autoplay;
+    } else if (a == "--quiet") {
+      cl.quiet = true;
+    } else if (a == "--scenario") {
+      auto* v = value("--scenario");
+      if (!v) return std::nullopt;
+      cl.mode = Mode::Scenario;
+      cl.scenarioFile = *v;
+    } else if (a == "--screenshot") {
+      auto* v = value("--screenshot");
+      if (!v) return std::nullopt;
+      cl.screenshotFile = *v;
+    } else if (a == "--data-dir") {
+      auto* v = value("--data-dir");
+      if (!v) return std::nullopt;
+      cl.dataDir = *v;
+    } else if (a == "--sdk-script") {
+      auto* v = value("--sdk-script");
+      if (!v) return std::nullopt;
+      cl.sdkScript = *v;
+    } else if (a == "--seed") {
+      auto* v = value("--seed");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.seed)) {
+        error = "--seed needs a non-negative integer, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--frames") {
+      auto* v = value("--frames");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.frames) || cl.frames < 0) {
+        error = "--frames needs a non-negative integer, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown argument '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return cl;
+}
+
+std::string CommandLine::Usage() {
+  return "Usage: tankworks [options]\n"
+         "  (no options)        open the window with the main menu\n"
+         "  --headless          run without a window (with --frames N)\n"
+         "  --autoplay          a bot plays the first order to delivery, printing the log\n"
+         "  --scenario FILE     drive the game from a script of player actions\n"
+         "  --screenshot FILE   window: save a PNG of the first frames and exit\n"
+         "  --data-dir DIR      where saves and settings live (default: XDG data home)\n"
+         "  --seed N            seed of the one random generator (runs replay exactly)\n"
+         "  --sdk-script FILE   script for the ad, consent and attribution simulators\n"
+         "  --frames N          headless: number of frames to run\n"
+         "  --quiet             only warnings and errors on stderr\n"
+         "  --version, --help\n";
+}
+
+}  // namespace app

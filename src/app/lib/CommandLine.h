@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the program was asked to do.
+struct CommandLine {
+  enum class Mode { Window, Headless, Autoplay, Scenario, Help, Version };
+  Mode mode = Mode::Window;
+  std::string dataDir;
+  std::uint64_t seed = 0x5eed;
+  std::string scenarioFile;
+  std::string screenshotFile;
+  std::string sdkScript;  // SDK simulator script (file)
+  long frames = -1;       // headless: frames to run (-1: until the game quits or the bot ends)
+  bool quiet = false;
+
+  // Parses argv; on a bad argument returns nothing and sets `error`.
+  static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+  static std::string Usage();
+};
+
+}  // namespace app

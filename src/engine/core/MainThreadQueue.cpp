@@ -1,0 +1,24 @@
+#include "engine/core/MainThreadQueue.h"
+
+namespace engine {
+
+void MainThreadQueue::Post(std::function<void()> fn) {
+  std::lock_guard lock(mutex_);
+  pending_.push_back(std::move(fn));
+}
+
+void MainThreadQueue::Drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(pending_);
+  }
+  for (auto& fn : batch) fn();
+}
+
+bool MainThreadQueue::empty() const {
+  std::lock_guard lock(mutex_);
+  return pending_.empty();
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Whole-file reads and crash-safe writes. A write goes to a temporary file in the target's
+// folder, is flushed to disk and renamed over the target, so a crash or a full disk leaves either
+// the previous file or the new one, never a torn or empty file.
+class AtomicFile {
+ public:
+  static bool Write(const std::string& path, std::string_view bytes, std::string* error);
+  // Reads a whole file; files larger than maxBytes are refused rather than allocated.
+  static std::optional<std::string> Read(const std::string& path, std::size_t maxBytes,
+                                         std::string* error);
+  static bool Exists(const std::string& path);
+};
+
+}  // namespace engine

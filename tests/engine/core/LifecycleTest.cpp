@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+
+#include "EngineFixture.h"
+
+using enginetest::EngineTest;
+using enginetest::Probe;
+using ::testing::ElementsAre;
+
+class Lifecycle : public EngineTest {
+ protected:
+};
+
+TEST_F(Lifecycle, SceneBuildWakesInCreationOrderAfterEverythingExists) {
+  Probe* first = nullptr;
+  bool secondExistedAtAwake = false;
+  struct Peek : engine::Behaviour {
+    std::function<void()> fn;
+    void Awake() override { fn(); }
+  };
+  engine_.RegisterScene(0, "menu", [&](engine::Engine& e) {
+    auto* a = e.CreateGameObject("a");
+    first = a->AddComponent<Probe>(j, "a");
+    auto* peek = a->AddComponent<Peek>();
+    peek->fn = [&] { secondExistedAtAwake = e.Find("b") != nullptr; };
+    e.CreateGameObject("b")->AddComponent<Probe>(j, "b");
+    EXPECT_TRUE(j.empty()) << "Awake must wait until the scene is built";
+  });
+  engine_.LoadScene(0);
+  engine_.Step(0.016);
+  EXPECT_TRUE(secondExistedAtAwake);
+  EXPECT_THAT(j,
+              ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "a:Start", "b:Start"));
+  EXPECT_EQ(first->updates, 1);
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringPlayStartsNextFrame) {
+  auto* go = engine_.CreateGameObject("x");
+  auto* p = go->AddComponent<Probe>(j, "x");
+  EXPECT_THAT(j, ElementsAre("x:Awake", "x:OnEnable"));
+  engine_.Step(0.016);
+  EXPECT_EQ(p->updates, 1);
+  EXPECT_EQ(j.back(), "x:Start");
+}
+
+TEST_F(Lifecycle, ActivationPropagatesButRespectsInactiveChildren) {
+  auto* parent = engine_.CreateGameObject("p");
+  auto* child = engine_.CreateGameObject("c", &parent->transform());
+  auto* grandchild = engine_.CreateGameObject("g", &child->transform());
+  parent->AddComponent<Probe>(j, "p");
+  child->AddComponent<Probe>(j, "c");
+  grandchild->SetActive(false);
+  auto* g = grandchild->AddComponent<Probe>(j, "g");
+  j.clear();
+  parent->SetActive(false);
+  EXPECT_THAT(j, ElementsAre("p:OnDisable", "c:OnDisable"));
+  j.clear();
+  parent->SetActive(true);
+  EXPECT_THAT(j, ElementsAre("p:OnEnable", "c:OnEnable"));
+  EXPECT_FALSE(g->awoken());
+  j.clear();
+  grandchild->SetActive(true);
+  EXPECT_THAT(j, ElementsAre("g:Awake", "g:OnEnable"));
+}
+
+TEST_F(Lifecycle, InactiveAndDisabledBehavioursGetNoUpdate) {
+  auto* a = engine_.CreateGameObject("a");
+  auto* pa = a->AddComponent<Probe>(j, "a");
+  auto* pb = engine_.CreateGameObject("b")->AddComponent<Probe>(j, "b");
+  engine_.Step(0.016);
+  a->SetActive(false);
+  pb->setEnabled(false);
+  engine_.Run(3);
+  EXPECT_EQ(pa->updates, 1);
+  EXPECT_EQ(pb->updates, 1);
+  pb->setEnabled(true);
+  engine_.Step(0.016);
+  EXPECT_EQ(pb->updates, 2);
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtFrameEndAndEmptiesHandles) {
+  auto* parent = engine_.CreateGameObject("p");
+  auto* child = engine_.CreateGameObject("c", &parent->transform());
+  auto* pc = child->AddComponent<Probe>(j, "c");
+  engine::Ref<Probe> ref(pc);
+  engine::Ref<engine::GameObject> refObj(parent);
+  engine_.Step(0.016);
+  j.clear();
+  engine_.Destroy(parent);
+  EXPECT_TRUE(ref) << "still there until the end of the frame";
+  engine_.Step(0.016);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(refObj);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_THAT(j, ElementsAre("c:OnDisable", "c:OnDestroy"));
+  EXPECT_EQ(engine_.objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyedThisFrameGetsNoFurtherUpdates) {
+  struct Killer : engine::Behaviour {
+    engine::GameObject* victim = nullptr;
+    void Update() override { engine().Destroy(victim); }
+  };
+  auto* k = engine_.CreateGameObject("k")->AddComponent<Killer>();
+  auto* v = engine_.CreateGameObject("v")->AddComponent<Probe>(j, "v");
+  v->logUpdates = true;
+  k->victim = &v->gameObject();
+  engine_.Step(0.016);
+  EXPECT_EQ(std::count(j.begin(), j.end(), "v:Update"), 0);
+  EXPECT_EQ(j.back(), "v:OnDestroy");
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+  auto* go = engine_.CreateGameObject("x");
+  auto* p = go->AddComponent<Probe>(j, "x");
+  engine::Ref<Probe> ref(p);
+  engine_.Destroy(p);
+  engine_.Step(0.016);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+  EXPECT_EQ(engine_.objectCount(), 1u);
+}
+
+TEST_F(Lifecycle, SceneLoadKeepsKeepAliveObjectsAndRebuilds) {
+  int builds = 0;
+  engine_.RegisterScene(0, "menu", [&](engine::Engine& e) {
+    ++builds;
+    e.CreateGameObject("scenery")->AddComponent<Probe>(j, "s");
+  });
+  auto* keeper = engine_.CreateGameObject("keeper");
+  keeper->AddComponent<Probe>(j, "k");
+  engine_.DontDestroyOnLoad(keeper);
+  engine_.LoadScene(0);
+  engine_.Step(0.016);
+  engine::Ref<engine::GameObject> scenery(engine_.Find("scenery"));
+  engine_.LoadScene(0);
+  EXPECT_TRUE(scenery) << "loads happen at the start of the next frame";
+  engine_.Step(0.016);
+  EXPECT_FALSE(scenery);
+  EXPECT_NE(engine_.Find("scenery"), nullptr);
+  EXPECT_NE(engine_.Find("keeper"), nullptr);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(engine_.activeScene(), 0);
+}
+
+TEST_F(Lifecycle, LoadingAnUnknownSceneIsAnError) {
+  engine_.LoadScene(7);
+  EXPECT_TRUE(engine_.log().ContainsSubstring("no scene with build index 7"));
+  EXPECT_FALSE(engine_.sceneLoadPending());
+}
+
+TEST_F(Lifecycle, FixedStepsFollowGameTimeAndStopAtTimeScaleZero) {
+  auto* p = engine_.CreateGameObject("x")->AddComponent<Probe>(j, "x");
+  engine_.Step(0.0);
+  engine_.RunFor(1.0, 0.01);
+  EXPECT_NEAR(p->fixedUpdates, 50, 1);
+  engine_.time().timeScale = 0;
+  int before = p->fixedUpdates;
+  engine_.Run(30);
+  EXPECT_EQ(p->fixedUpdates, before);
+  EXPECT_EQ(engine_.time().deltaTime, 0.0f);
+}
+
+TEST_F(Lifecycle, PauseReachesActiveBehavioursAndFlushesSettings) {
+  engine_.CreateGameObject("a")->AddComponent<Probe>(j, "a");
+  auto* off = engine_.CreateGameObject("b");
+  off->AddComponent<Probe>(j, "b");
+  off->SetActive(false);
+  j.clear();
+  engine_.settings().SetInt("k", 3);
+  engine_.Pause(true);
+  engine_.Pause(false);
+  EXPECT_THAT(j, ElementsAre("a:Pause", "a:Resume"));
+  EXPECT_FALSE(engine_.settings().dirty());
+}
+
+TEST_F(Lifecycle, FindersSeeOnlyActiveObjectsUnlessAsked) {
+  auto* a = engine_.CreateGameObject("a");
+  auto* p = a->AddComponent<Probe>(j, "a");
+  a->setTag("Player");
+  a->SetActive(false);
+  EXPECT_EQ(engine_.FindObjectOfType<Probe>(), nullptr);
+  EXPECT_EQ(engine_.FindObjectOfType<Probe>(true), p);
+  EXPECT_EQ(engine_.FindWithTag("Player"), nullptr);
+  a->SetActive(true);
+  EXPECT_EQ(engine_.FindWithTag("Player"), a);
+}
