@@ -393,11 +393,27 @@ void Engine::SetUrlOpener(std::function<void(const std::string&)> opener) {
 }
 
 bool Engine::OpenURL(std::string_view url) {
-  if (!IsOpenableUrl(url)) {
-    log_.Error("OpenURL refused (only http and https addresses are opened): " + std::string(url));
+  std::string address(url);
+  if (url.starts_with("assets:/")) {
+    // A page of our own: it must resolve to a file inside the assets folder.
+    std::string resolved;
+    if (!assetsRoot_.empty()) {
+      char* root = ::realpath(assetsRoot_.c_str(), nullptr);
+      std::string candidate = assetsRoot_ + "/" + std::string(url.substr(8));
+      char* page = ::realpath(candidate.c_str(), nullptr);
+      if (root && page && std::string(page).starts_with(std::string(root) + "/")) resolved = page;
+      std::free(root);
+      std::free(page);
+    }
+    if (resolved.empty()) {
+      log_.Error("OpenURL refused (no such page in the game's assets): " + address);
+      return false;
+    }
+    address = "file://" + resolved;
+  } else if (!IsOpenableUrl(url)) {
+    log_.Error("OpenURL refused (only http and https addresses are opened): " + address);
     return false;
   }
-  std::string address(url);
   if (urlOpener_) {
     urlOpener_(address);
     return true;

@@ -129,9 +129,11 @@ class Engine {
   void Quit();
   bool quitRequested() const { return quitRequested_; }
   bool paused() const { return paused_; }
-  // Opens an address in the user's browser. Only http(s) addresses are accepted; the opener can
+  // Opens an address in the user's browser: http(s) addresses, or "assets:/page.html" for a page
+  // inside the game's own assets folder. Anything else is refused with a log line. The opener can
   // be replaced (tests record the calls; the default spawns xdg-open when a display exists).
   bool OpenURL(std::string_view url);
+  void SetAssetsRoot(std::string path) { assetsRoot_ = std::move(path); }
   void SetUrlOpener(std::function<void(const std::string&)> opener);
   static bool IsOpenableUrl(std::string_view url);
 
@@ -203,6 +205,7 @@ class Engine {
   bool paused_ = false;
   bool quitRequested_ = false;
   std::function<void(const std::string&)> urlOpener_;
+  std::string assetsRoot_;
 
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
   std::map<std::type_index, std::size_t> subsystemIndex_;

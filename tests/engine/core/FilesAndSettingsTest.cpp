@@ -149,5 +149,26 @@ TEST_F(Files, OpenUrlAcceptsOnlyWebAddresses) {
   for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://", "http://a b",
                           "https://x\n--option", "; rm -rf /", ""})
     EXPECT_FALSE(engine_.OpenURL(bad)) << bad;
-  EXPECT_THAT(opened, ::testing::ElementsAre("https://example.org/privacy"));
+  std::filesystem::create_directories(dir_ + "/assets/docs");
+  { std::ofstream(dir_ + "/assets/docs/privacy.html") << "<p>ok</p>"; }
+  { std::ofstream(dir_ + "/secret.txt") << "no"; }
+  engine_.SetAssetsRoot(dir_ + "/assets");
+  EXPECT_TRUE(engine_.OpenURL("assets:/docs/privacy.html"));
+  EXPECT_FALSE(engine_.OpenURL("assets:/../secret.txt"));
+  EXPECT_FALSE(engine_.OpenURL("assets:/docs/missing.html"));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "https://example.org/privacy");
+  EXPECT_TRUE(opened[1].starts_with("file://") && opened[1].ends_with("/assets/docs/privacy.html"));
+}
+
+TEST_F(Files, SettingsSurviveAnEngineRestartOnTheSameFolder) {
+  {
+    engine::Engine first(MakeOptions(dir_ + "/restart"));
+    first.settings().SetInt("Sound", 0);
+    first.settings().SetInt("process2", 1);
+    first.Quit();
+  }
+  engine::Engine second(MakeOptions(dir_ + "/restart"));
+  EXPECT_EQ(second.settings().GetInt("Sound", 1), 0);
+  EXPECT_EQ(second.settings().GetInt("process2", 0), 1);
 }

@@ -184,3 +184,37 @@ TEST_F(Lifecycle, FindersSeeOnlyActiveObjectsUnlessAsked) {
   a->SetActive(true);
   EXPECT_EQ(engine_.FindWithTag("Player"), a);
 }
+
+namespace {
+// The usual single-instance pattern: the first copy becomes the instance, later ones remove
+// themselves while waking.
+struct Singleton : engine::Behaviour {
+  static inline engine::Ref<Singleton> instance;
+  int updates = 0;
+  void Awake() override {
+    if (instance && instance.get() != this) {
+      engine().Destroy(&gameObject());
+      return;
+    }
+    instance = this;
+    engine().DontDestroyOnLoad(&gameObject());
+  }
+  void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, SecondSingletonCopyDestroysItselfInAwake) {
+  engine_.RegisterScene(0, "menu", [](engine::Engine& e) {
+    e.CreateGameObject("manager")->AddComponent<Singleton>();
+  });
+  engine_.LoadScene(0);
+  engine_.Step(0.016);
+  Singleton* first = Singleton::instance.get();
+  ASSERT_NE(first, nullptr);
+  engine_.LoadScene(0);
+  engine_.Run(2);
+  EXPECT_EQ(Singleton::instance.get(), first);
+  EXPECT_EQ(engine_.FindObjectsOfType<Singleton>().size(), 1u);
+  EXPECT_EQ(first->updates, 3);
+  Singleton::instance.reset();
+}

@@ -188,6 +188,23 @@ TEST_F(Scheduling, RoutineErrorIsLoggedAndEndsOnlyThatRoutine) {
   EXPECT_GT(a->updates, 0);
 }
 
+TEST_F(Scheduling, TimeScaleZeroFreezesGameTimeWaitsUntilResumed) {
+  auto* a = MakeProbe("a");
+  bool done = false;
+  auto r = [](bool& d) -> engine::Routine {
+    co_await engine::WaitSeconds{0.5};
+    d = true;
+  };
+  a->StartCoroutine(r(done));
+  engine_.RunFor(0.3);
+  engine_.time().timeScale = 0;
+  engine_.RunFor(5.0);
+  EXPECT_FALSE(done);
+  engine_.time().timeScale = 1;
+  engine_.RunFor(0.3);
+  EXPECT_TRUE(done);
+}
+
 TEST_F(Scheduling, RealTimeWaitKeepsRunningAtTimeScaleZero) {
   auto* a = MakeProbe("a");
   bool done = false;
