@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+// Something the front end draws with an ordered list of material slots. Slot i shades sub-mesh i;
+// slots past the last sub-mesh draw the whole mesh again on top (how a part's overlay in slot 1
+// covers its look in slot 0).
+class Renderer : public Component {
+ public:
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+
+  // The slots in order. Null handles are allowed (an empty slot draws nothing).
+  const std::vector<MaterialPtr>& materials() const { return materials_; }
+  void setMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
+  std::size_t materialCount() const { return materials_.size(); }
+
+  // Slot 0; null when there are no slots.
+  MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
+  // Puts a material into slot 0, creating the slot if the list is empty.
+  void setSharedMaterial(MaterialPtr material);
+  // Puts a material into slot `index`; returns false when there is no such slot.
+  bool setMaterial(std::size_t index, MaterialPtr material);
+  MaterialPtr material(std::size_t index) const {
+    return index < materials_.size() ? materials_[index] : nullptr;
+  }
+
+  // Index into RenderSettings::lightmaps, -1 for none.
+  int lightmapIndex = -1;
+  bool castShadows = true;
+
+ private:
+  bool enabled_ = true;
+  std::vector<MaterialPtr> materials_;
+};
+
+}  // namespace engine
