@@ -31,9 +31,8 @@ void BM_FrameWithEmptyBehaviours(benchmark::State& state) {
   for (int i = 0; i < n; ++i) e.CreateGameObject("b")->AddComponent<Empty>();
   e.Step(0.016);
   for (auto _ : state) e.Step(0.016);
-  state.counters["ns_per_behaviour"] =
-      benchmark::Counter(static_cast<double>(n) * 1e-9,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // items_per_second counts behaviour updates; 1e9 / that figure is ns per behaviour.
+  state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameWithEmptyBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -28,8 +28,8 @@ void Behaviour::Invoke(std::string_view name, double seconds) {
                          std::string(name));
     return;
   }
-  auto call = *fn;
-  engine().Schedule(*this, seconds, [this, call] { call(*this); });
+  if (!(seconds >= 0)) seconds = 0;
+  engine().timedCalls().Schedule(*this, engine().time().time + seconds, *fn);
 }
 
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {

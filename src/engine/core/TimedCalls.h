@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <vector>
 
+#include "engine/core/InvokeTable.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -15,6 +15,8 @@ namespace engine {
 class TimedCalls {
  public:
   void Schedule(const Object& owner, double due, std::function<void()> fn);
+  // A registered operation of a behaviour: no closure is allocated, the table entry is static.
+  void Schedule(Behaviour& target, double due, const InvokeTable::Fn& method);
   // Runs every call due by `now` that was scheduled before this pass began.
   void RunDue(double now);
   std::size_t pending() const { return heap_.size(); }
@@ -23,15 +25,27 @@ class TimedCalls {
   struct Call {
     double due;
     std::uint64_t seq;
-    std::weak_ptr<ObjectToken> owner;
+    std::shared_ptr<ObjectToken> owner;
+    Behaviour* target;
+    const InvokeTable::Fn* method;
     std::function<void()> fn;
   };
+  // The heap orders small keys; the calls themselves stay put in slots until they run.
+  struct Key {
+    double due;
+    std::uint64_t seq;
+    std::uint32_t slot;
+  };
   struct Later {
-    bool operator()(const Call& a, const Call& b) const {
+    bool operator()(const Key& a, const Key& b) const {
       return a.due != b.due ? a.due > b.due : a.seq > b.seq;
     }
   };
-  std::priority_queue<Call, std::vector<Call>, Later> heap_;
+  void Push(Call call);
+
+  std::vector<Key> heap_;
+  std::vector<Call> slots_;
+  std::vector<std::uint32_t> freeSlots_;
   std::uint64_t nextSeq_ = 0;
 };
 
