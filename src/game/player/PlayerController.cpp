@@ -1,0 +1,15 @@
+#include "game/player/PlayerController.h"
+
+#include "engine/core/Engine.h"
+
+engine::Ref<PlayerController> PlayerController::instance;
+
+void PlayerController::Start() {
+  instance = this;
+  SetCurrentTool(ToolType::None);
+}
+
+void PlayerController::SetCurrentTool(ToolType tool) {
+  currentTool = tool;
+  engine().log().Info("Player tool updated to: " + ToString(tool));
+}
