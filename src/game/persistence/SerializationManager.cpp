@@ -1,0 +1,67 @@
+#include "game/persistence/SerializationManager.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <typeindex>
+
+#include "engine/core/Engine.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "game/persistence/QuaternionSurrogate.h"
+#include "game/persistence/Vector3Surrogate.h"
+
+nrbf::BinaryFormatter SerializationManager::GetBinaryFormatter() {
+  nrbf::BinaryFormatter formatter{std::string(kLibraryName)};
+  auto selector = std::make_shared<nrbf::SurrogateSelector>();
+  selector->AddSurrogate<engine::Vector3>(
+      {std::string(Vector3Surrogate::kTypeName), std::string(kLibraryName)},
+      std::make_shared<Vector3Surrogate>());
+  selector->AddSurrogate<engine::Quaternion>(
+      {std::string(QuaternionSurrogate::kTypeName), std::string(kLibraryName)},
+      std::make_shared<QuaternionSurrogate>());
+  formatter.SetSurrogateSelector(std::move(selector));
+  return formatter;
+}
+
+std::string SerializationManager::FilePath(engine::Engine& engine, const std::string& _fileName) {
+  return engine.persistentDataPath() + _fileName + ".meta";
+}
+
+bool SerializationManager::IsFileSaved(engine::Engine& engine, const std::string& _fileName) {
+  return engine::AtomicFile::Exists(FilePath(engine, _fileName));
+}
+
+void SerializationManager::DeleteFile(engine::Engine& engine, const std::string& _fileName) {
+  std::string path = FilePath(engine, _fileName);
+  if (!engine::AtomicFile::Exists(path)) return;
+  if (std::remove(path.c_str()) != 0) {
+    engine.log().Error("Could not delete " + path + ": " + std::strerror(errno));
+  }
+}
+
+void SerializationManager::LogSavePath(engine::Engine& engine, const std::string& path) {
+  engine.log().Info("Saved Files Path: " + path);
+}
+
+bool SerializationManager::WriteStream(engine::Engine& engine, const std::string& path,
+                                       const std::optional<std::string>& bytes,
+                                       const std::string& error) {
+  std::string why = error;
+  if (bytes && engine::AtomicFile::Write(path, *bytes, &why)) return true;
+  engine.log().Error("Failed to save " + path + " (the previous save is kept): " + why);
+  return false;
+}
+
+std::optional<std::string> SerializationManager::ReadStream(const std::string& path,
+                                                            std::string* error) {
+  return engine::AtomicFile::Read(path, kMaxFileBytes, error);
+}
+
+void SerializationManager::ReportLoadFailure(engine::Engine& engine, const std::string& path,
+                                             const std::string& reason) {
+  engine.log().Error("Failed to load Data");
+  engine.log().Warning("Save file " + path + " was not loaded and is left in place: " + reason);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "game/persistence/nrbf/BinaryFormatter.h"
+
+namespace engine {
+class Engine;
+}
+
+// The file store of the game: one value per named file, as an MS-NRBF object stream, at
+// persistentDataPath() + name + ".meta" (a text join; the engine's path ends with '/').
+//
+// Storable values: a stored record (see nrbf/StoredFields.h), a std::vector of one (a list), or a
+// std::string (a text alone is the stream's root string record). Recorded names, all in the
+// library "Tankworks": records under their kStoredName ("Tankworks.PlayerData",
+// "Tankworks.SaveableTankProperties"), "Tankworks.Vector3", "Tankworks.Quaternion", and lists as
+// "Tankworks.List`1[[<element name>]]" with the members _items, _size and _version.
+//
+// Saves are crash-safe: the stream goes to a temporary file beside the target, is flushed and
+// renamed over it, so a crash or a full disk keeps the previous save. A load that fails for any
+// reason (unreadable, foreign, damaged, of another type) logs "Failed to load Data", returns
+// nothing and leaves the file where it is.
+class SerializationManager {
+ public:
+  SerializationManager() = delete;
+
+  static constexpr std::string_view kLibraryName = "Tankworks";
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+  // Logs "Saved Files Path: " + the path, then replaces the file. False (with an error line) when
+  // the value cannot be encoded or the file cannot be written; the previous file is kept then.
+  template <class T>
+  static bool Save(engine::Engine& engine, const T& saveData, const std::string& _fileName) {
+    nrbf::BinaryFormatter formatter = GetBinaryFormatter();
+    std::string path = FilePath(engine, _fileName);
+    LogSavePath(engine, path);
+    std::string error;
+    std::optional<std::string> bytes = formatter.Serialize(saveData, &error);
+    return WriteStream(engine, path, bytes, error);
+  }
+
+  // The saved value of type T, or nothing: silently when no file exists (or its root is null),
+  // with "Failed to load Data" when the file cannot be read or holds anything but a T.
+  template <class T>
+  static std::optional<T> Load(engine::Engine& engine, const std::string& _fileName) {
+    std::string path = FilePath(engine, _fileName);
+    if (!IsFileSaved(engine, _fileName)) return std::nullopt;
+    nrbf::BinaryFormatter formatter = GetBinaryFormatter();
+    std::string error;
+    std::optional<std::string> bytes = ReadStream(path, &error);
+    if (!bytes) {
+      ReportLoadFailure(engine, path, error);
+      return std::nullopt;
+    }
+    std::optional<T> value = formatter.Deserialize<T>(std::move(*bytes), &error);
+    if (!value && !error.empty()) ReportLoadFailure(engine, path, error);
+    return value;
+  }
+
+  static void DeleteFile(engine::Engine& engine, const std::string& _fileName);
+  static bool IsFileSaved(engine::Engine& engine, const std::string& _fileName);
+  // A formatter that maps engine::Vector3 and engine::Quaternion through their surrogates.
+  static nrbf::BinaryFormatter GetBinaryFormatter();
+  static std::string FilePath(engine::Engine& engine, const std::string& _fileName);
+
+ private:
+  static void LogSavePath(engine::Engine& engine, const std::string& path);
+  static bool WriteStream(engine::Engine& engine, const std::string& path,
+                          const std::optional<std::string>& bytes, const std::string& error);
+  static std::optional<std::string> ReadStream(const std::string& path, std::string* error);
+  static void ReportLoadFailure(engine::Engine& engine, const std::string& path,
+                                const std::string& reason);
+};

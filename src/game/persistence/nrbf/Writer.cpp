@@ -1,0 +1,235 @@
+#include "game/persistence/nrbf/Writer.h"
+
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <vector>
+
+namespace nrbf {
+namespace {
+
+class Encoder {
+ public:
+  explicit Encoder(const Document& doc)
+      : doc_(doc),
+        ids_(doc.objectCount(), 0),
+        libraryIds_(doc.libraryCount(), 0),
+        metadataIds_(doc.classCount(), 0) {}
+
+  std::string Run() {
+    out_.reserve(256 + doc_.objectCount() * 16);
+    std::uint32_t root = doc_.root();
+    Byte(RecordType::SerializedStreamHeader);
+    Int32(root == kNone ? 0 : 1);
+    Int32(-1);
+    Int32(1);
+    Int32(0);
+    if (root == kNone) {
+      Byte(RecordType::ObjectNull);
+    } else {
+      ids_[root] = nextId_++;
+      pending_.push_back(root);
+      while (!pending_.empty()) {
+        std::uint32_t object = pending_.front();
+        pending_.pop_front();
+        WriteObject(object);
+      }
+    }
+    Byte(RecordType::MessageEnd);
+    return std::move(out_);
+  }
+
+ private:
+  void Byte(RecordType t) { out_.push_back(static_cast<char>(t)); }
+  void Byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
+  void Int32(std::int32_t v) { Raw(static_cast<std::uint32_t>(v), 4); }
+  void Raw(std::uint64_t bits, int size) {
+    for (int i = 0; i < size; ++i) out_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  }
+  void String(std::string_view s) {
+    std::uint32_t n = static_cast<std::uint32_t>(s.size());
+    do {
+      std::uint8_t b = n & 0x7F;
+      n >>= 7;
+      if (n) b |= 0x80;
+      Byte(b);
+    } while (n);
+    out_.append(s);
+  }
+
+  void EnsureLibrary(std::uint32_t library) {
+    if (library == kNone || libraryIds_[library] != 0) return;
+    libraryIds_[library] = nextId_++;
+    Byte(RecordType::BinaryLibrary);
+    Int32(libraryIds_[library]);
+    String(doc_.libraryName(library));
+  }
+
+  void TypeCode(const TypeInfo& t) { Byte(static_cast<std::uint8_t>(t.type)); }
+  void TypeExtra(const TypeInfo& t) {
+    switch (t.type) {
+      case BinaryType::Primitive:
+      case BinaryType::PrimitiveArray:
+        Byte(static_cast<std::uint8_t>(t.primitive));
+        break;
+      case BinaryType::SystemClass:
+        String(t.className);
+        break;
+      case BinaryType::Class:
+        String(t.className);
+        Int32(libraryIds_[t.library]);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void WriteObject(std::uint32_t object) {
+    switch (doc_.kind(object)) {
+      case ObjectKind::String:
+        Byte(RecordType::BinaryObjectString);
+        Int32(ids_[object]);
+        String(doc_.text(object));
+        break;
+      case ObjectKind::Class:
+        WriteClass(object);
+        break;
+      case ObjectKind::Array:
+        WriteArray(object);
+        break;
+    }
+  }
+
+  void WriteClass(std::uint32_t object) {
+    std::uint32_t info = doc_.classInfo(object);
+    std::uint32_t count = doc_.memberCount(info);
+    if (metadataIds_[info] != 0) {
+      Byte(RecordType::ClassWithId);
+      Int32(ids_[object]);
+      Int32(metadataIds_[info]);
+    } else {
+      std::uint32_t library = doc_.classLibrary(info);
+      EnsureLibrary(library);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        TypeInfo t = doc_.memberType(info, i);
+        if (t.type == BinaryType::Class) EnsureLibrary(t.library);
+      }
+      metadataIds_[info] = ids_[object];
+      Byte(library == kNone ? RecordType::SystemClassWithMembersAndTypes
+                            : RecordType::ClassWithMembersAndTypes);
+      Int32(ids_[object]);
+      String(doc_.className(info));
+      Int32(static_cast<std::int32_t>(count));
+      for (std::uint32_t i = 0; i < count; ++i) String(doc_.memberName(info, i));
+      for (std::uint32_t i = 0; i < count; ++i) TypeCode(doc_.memberType(info, i));
+      for (std::uint32_t i = 0; i < count; ++i) TypeExtra(doc_.memberType(info, i));
+      if (library != kNone) Int32(libraryIds_[library]);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      TypeInfo t = doc_.memberType(info, i);
+      Value v = doc_.member(object, i);
+      if (t.type == BinaryType::Primitive) {
+        Raw(v.bits(), PrimitiveSize(t.primitive));
+      } else {
+        WriteValue(v);
+      }
+    }
+  }
+
+  void WriteArray(std::uint32_t object) {
+    TypeInfo element = doc_.elementType(object);
+    std::int64_t length = doc_.arrayLength(object);
+    if (element.type == BinaryType::Object || element.type == BinaryType::String) {
+      Byte(element.type == BinaryType::Object ? RecordType::ArraySingleObject
+                                              : RecordType::ArraySingleString);
+      Int32(ids_[object]);
+      Int32(static_cast<std::int32_t>(length));
+    } else {
+      if (element.type == BinaryType::Class) EnsureLibrary(element.library);
+      Byte(RecordType::BinaryArray);
+      Int32(ids_[object]);
+      Byte(static_cast<std::uint8_t>(BinaryArrayType::Single));
+      Int32(1);
+      Int32(static_cast<std::int32_t>(length));
+      TypeCode(element);
+      TypeExtra(element);
+    }
+    std::int64_t nulls = 0;
+    for (std::uint32_t i = 0; i < doc_.slotCount(object); ++i) {
+      Value v = doc_.slot(object, i);
+      if (v.kind() == Value::Kind::Null || v.kind() == Value::Kind::NullRun) {
+        nulls += v.nullCount();
+        continue;
+      }
+      FlushNulls(nulls);
+      WriteValue(v);
+    }
+    FlushNulls(nulls);
+  }
+
+  void FlushNulls(std::int64_t& nulls) {
+    while (nulls > 0) {
+      std::int64_t n = std::min<std::int64_t>(nulls, std::numeric_limits<std::int32_t>::max());
+      if (n == 1) {
+        Byte(RecordType::ObjectNull);
+      } else if (n < 256) {
+        Byte(RecordType::ObjectNullMultiple256);
+        Byte(static_cast<std::uint8_t>(n));
+      } else {
+        Byte(RecordType::ObjectNullMultiple);
+        Int32(static_cast<std::int32_t>(n));
+      }
+      nulls -= n;
+    }
+  }
+
+  // A member value or array element that is not a raw primitive.
+  void WriteValue(Value v) {
+    switch (v.kind()) {
+      case Value::Kind::Null:
+      case Value::Kind::NullRun:
+        Byte(RecordType::ObjectNull);
+        return;
+      case Value::Kind::Primitive:
+        Byte(RecordType::MemberPrimitiveTyped);
+        Byte(static_cast<std::uint8_t>(v.primitive()));
+        Raw(v.bits(), PrimitiveSize(v.primitive()));
+        return;
+      case Value::Kind::Object:
+        break;
+    }
+    std::uint32_t object = v.object();
+    if (ids_[object] != 0) {
+      Byte(RecordType::MemberReference);
+      Int32(ids_[object]);
+    } else if (doc_.kind(object) == ObjectKind::String) {
+      ids_[object] = nextId_++;
+      WriteObject(object);
+    } else if (doc_.kind(object) == ObjectKind::Class && doc_.inlineValue(object)) {
+      ids_[object] = nextInlineId_--;
+      WriteObject(object);
+    } else {
+      ids_[object] = nextId_++;
+      pending_.push_back(object);
+      Byte(RecordType::MemberReference);
+      Int32(ids_[object]);
+    }
+  }
+
+  const Document& doc_;
+  std::string out_;
+  std::vector<std::int32_t> ids_;
+  std::vector<std::int32_t> libraryIds_;
+  std::vector<std::int32_t> metadataIds_;
+  std::deque<std::uint32_t> pending_;
+  std::int32_t nextId_ = 1;
+  std::int32_t nextInlineId_ = -1;
+};
+
+}  // namespace
+
+std::string Writer::Write(const Document& document) {
+  return Encoder(document).Run();
+}
+
+}  // namespace nrbf
