@@ -1,0 +1,12 @@
+#include "game/player/Rotate.h"
+
+#include "engine/core/Engine.h"
+
+void Rotate::Start() {
+  angle = transform().eulerAngles();
+}
+
+void Rotate::Update() {
+  angle.y += kDegreesPerSecond * engine().time().deltaTime;
+  transform().setEulerAngles(angle);
+}

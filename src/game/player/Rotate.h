@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/math/Vector3.h"
+
+// Spins a prop steadily about its vertical axis at 100 degrees per second of game time; the other
+// two angles stay as they were when it first ran.
+class Rotate : public engine::Behaviour {
+ public:
+  static constexpr float kDegreesPerSecond = 100.0f;
+
+  // Euler angles (degrees) applied each frame.
+  engine::Vector3 angle;
+
+  void Start() override;
+  void Update() override;
+};
