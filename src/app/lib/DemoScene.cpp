@@ -6,6 +6,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "platform/text/ArabicFixer.h"
 
 namespace app {
 
@@ -13,8 +19,10 @@ namespace {
 
 class Turntable : public engine::Behaviour {
  public:
+  void Reverse() { speed = -speed; }
   void Start() override { StartCoroutine(Report()); }
-  void Update() override { transform().Rotate({0, 30.0f * engine().time().deltaTime, 0}); }
+  float speed = 30.0f;
+  void Update() override { transform().Rotate({0, speed * engine().time().deltaTime, 0}); }
 
  private:
   engine::Routine Report() {
@@ -56,6 +64,43 @@ void RegisterDemoScene(engine::Engine& engine) {
     cam->AddComponent<engine::Camera>();
     cam->transform().setPosition({0, 4, -9});
     cam->transform().LookAt({0, 1, 0});
+    auto* canvasObject = e.CreateGameObject("Canvas");
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    canvasObject->AddComponent<engine::RectTransform>()->Stretch();
+    auto rect = [&](const char* name, engine::Vector2 anchor, engine::Vector2 pos,
+                    engine::Vector2 size) {
+      auto* o = e.CreateGameObject(name, &canvasObject->transform());
+      auto* rt = o->AddComponent<engine::RectTransform>();
+      rt->Set(anchor, anchor, anchor, pos, size);
+      return o;
+    };
+    auto* bar = rect("Title bar", {0.5f, 1}, {0, -10}, {620, 70});
+    bar->AddComponent<engine::Image>()->color = {0, 0, 0, 0.55f};
+    auto* title = e.CreateGameObject("Title", &bar->transform());
+    title->AddComponent<engine::RectTransform>()->Stretch();
+    auto* label = title->AddComponent<engine::Text>();
+    label->text = "Tankworks  " +
+                  platform::ArabicFixer::Fix(
+                      "\u0648\u0631\u0634\u0629 \u0627\u0644\u062f\u0628\u0627\u0628\u0627\u062a");
+    label->fontSize = 34;
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    auto* button = rect("Spin", {1, 0}, {-30, 30}, {220, 80});
+    auto* face = button->AddComponent<engine::Image>();
+    face->color = {0.85f, 0.55f, 0.1f, 1};
+    auto* spin = button->AddComponent<engine::Button>();
+    spin->targetGraphic = face;
+    auto* caption = e.CreateGameObject("Caption", &button->transform());
+    caption->AddComponent<engine::RectTransform>()->Stretch();
+    auto* captionText = caption->AddComponent<engine::Text>();
+    captionText->text = "Reverse";
+    captionText->fontSize = 30;
+    captionText->alignment = engine::TextAnchor::MiddleCenter;
+    captionText->raycastTarget = false;
+    engine::Ref<Turntable> turntable(table->GetComponent<Turntable>());
+    spin->onClick.AddListener([turntable] {
+      if (turntable) turntable->Reverse();
+    });
     auto* sun = e.CreateGameObject("Sun");
     sun->AddComponent<engine::Light>();
     sun->transform().setEulerAngles({50, 30, 0});

@@ -18,7 +18,8 @@ bool FontAtlas::Load(const std::vector<std::string>& paths, std::string& error) 
     if (!in) continue;
     Font font;
     font.data.assign(std::istreambuf_iterator<char>(in), {});
-    if (!stbtt_InitFont(&font.info, font.data.data(), stbtt_GetFontOffsetForIndex(font.data.data(), 0)))
+    if (!stbtt_InitFont(&font.info, font.data.data(),
+                        stbtt_GetFontOffsetForIndex(font.data.data(), 0)))
       continue;
     font.scale = stbtt_ScaleForPixelHeight(&font.info, kBakePixels);
     fonts_.push_back(std::move(font));

@@ -13,6 +13,8 @@
 #include "app/lib/HeadlessRunner.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/Screenshot.h"
+#include "app/window/SdlInput.h"
+#include "app/window/UiRenderer.h"
 #include "engine/core/Engine.h"
 
 namespace app {
@@ -77,7 +79,8 @@ int RunWindow(const CommandLine& cl) {
   engine.LoadScene(0);
 
   SceneRenderer scene;
-  if (!scene.Init(error)) {
+  UiRenderer ui;
+  if (!scene.Init(error) || !ui.Init(error)) {
     std::fprintf(stderr, "tankworks: shader error: %s\n", error.c_str());
     return 1;
   }
@@ -86,8 +89,13 @@ int RunWindow(const CommandLine& cl) {
   bool fullscreen = false;
   auto last = std::chrono::steady_clock::now();
   while (!engine.quitRequested() && framesLeft != 0) {
+    int width = 0, height = 0, winW = 0, winH = 0;
+    SDL_GL_GetDrawableSize(sdl.window, &width, &height);
+    SDL_GetWindowSize(sdl.window, &winW, &winH);
+    engine.SetScreenSize(width, height);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      FeedInput(engine, ev, width, height, winW, winH);
       switch (ev.type) {
         case SDL_QUIT:
           engine.Quit();
@@ -112,14 +120,12 @@ int RunWindow(const CommandLine& cl) {
       }
     }
     if (engine.quitRequested()) break;
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(sdl.window, &width, &height);
-    engine.SetScreenSize(width, height);
     auto now = std::chrono::steady_clock::now();
     double dt = capture ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
     last = now;
     engine.Step(dt);
     scene.Draw(engine, width, height);
+    ui.Draw(engine, width, height);
     if (framesLeft > 0) --framesLeft;
     if (capture && framesLeft == 0) {
       if (!WriteScreenshot(cl.screenshotFile, width, height, error)) {

@@ -1,0 +1,114 @@
+#include "app/window/SdlInput.h"
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
+namespace app {
+
+namespace {
+
+engine::KeyCode MapKey(SDL_Keycode k) {
+  using engine::KeyCode;
+  if (k >= SDLK_a && k <= SDLK_z)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    default:
+      return KeyCode::None;
+  }
+}
+
+constexpr int kTouchIdBase = 1;
+
+}  // namespace
+
+void FeedInput(engine::Engine& engine, const SDL_Event& ev, int dw, int dh, int ww, int wh) {
+  auto& input = engine.Get<engine::Input>();
+  float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+  auto mouse = [&](int x, int y) {
+    return engine::Vector2{static_cast<float>(x) * sx,
+                           static_cast<float>(dh) - static_cast<float>(y) * sy};
+  };
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
+      if (ev.button.button == SDL_BUTTON_LEFT)
+        input.PointerDown(engine::Input::kMouseFinger, mouse(ev.button.x, ev.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+      if (ev.button.button == SDL_BUTTON_LEFT)
+        input.PointerUp(engine::Input::kMouseFinger, mouse(ev.button.x, ev.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (ev.motion.state & SDL_BUTTON_LMASK)
+        input.PointerMove(engine::Input::kMouseFinger, mouse(ev.motion.x, ev.motion.y));
+      else
+        input.MouseMove(mouse(ev.motion.x, ev.motion.y));
+      break;
+    case SDL_MOUSEWHEEL:
+      input.MouseScroll({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      int id = kTouchIdBase + static_cast<int>(ev.tfinger.fingerId % 1000);
+      engine::Vector2 p{ev.tfinger.x * static_cast<float>(dw),
+                        (1.0f - ev.tfinger.y) * static_cast<float>(dh)};
+      if (ev.type == SDL_FINGERDOWN)
+        input.PointerDown(id, p);
+      else if (ev.type == SDL_FINGERMOTION)
+        input.PointerMove(id, p);
+      else
+        input.PointerUp(id, p);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (!ev.key.repeat) input.KeyDown(MapKey(ev.key.keysym.sym));
+      break;
+    case SDL_KEYUP:
+      input.KeyUp(MapKey(ev.key.keysym.sym));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,379 @@
+#include "app/window/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIEvents.h"
+
+namespace app {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 frag;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  frag = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+engine::Color Multiply(engine::Color a, engine::Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Alpha of the canvas groups above an element.
+float GroupAlpha(const engine::GameObject& go) {
+  float alpha = 1;
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().GetComponent<engine::CanvasGroup>()) {
+      alpha *= g->alpha;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return alpha;
+}
+
+// The tint a selectable puts on its target graphic.
+engine::Color TintFor(const engine::Graphic& graphic) {
+  for (const engine::Transform* t = &graphic.transform(); t; t = t->parent()) {
+    for (auto* s : t->gameObject().GetComponents<engine::Selectable>())
+      if (s->targetGraphic.get() == &graphic) return s->currentColor();
+    if (t != &graphic.transform()) break;
+  }
+  return engine::Color::white();
+}
+
+// Strips rich-text tags, keeping the last <color=#rrggbb> as the colour.
+std::string StripTags(const std::string& text, engine::Color& color) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      auto end = text.find('>', i);
+      if (end != std::string::npos) {
+        std::string tag = text.substr(i + 1, end - i - 1);
+        if (tag.rfind("color=#", 0) == 0 && tag.size() >= 13) {
+          auto hex = [&](std::size_t at) {
+            return static_cast<float>(std::stoi(tag.substr(at, 2), nullptr, 16)) / 255.0f;
+          };
+          try {
+            color = {hex(7), hex(9), hex(11), color.a};
+          } catch (...) {
+          }
+        }
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool UiRenderer::Init(std::string& error) {
+  if (!shader_.Build(kVertex, kFragment, error)) return false;
+  if (!font_.Load({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                   "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
+                  error))
+    return false;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  const unsigned char px[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  return true;
+}
+
+GLuint UiRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& texture) {
+  if (!texture) return white_;
+  GpuTexture& gpu = textures_[texture.get()];
+  if (gpu.source.expired() || gpu.source.lock() != texture) {
+    gpu.source = texture;
+    gpu.version = 0;
+  }
+  if (!gpu.id) glGenTextures(1, &gpu.id);
+  if (gpu.version != texture->version()) {
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gpu.version = texture->version();
+    boundTexture_ = 0;
+  }
+  return gpu.id;
+}
+
+void UiRenderer::Bind(GLuint texture, int mode) {
+  if (texture == boundTexture_ && mode == boundMode_) return;
+  Flush();
+  boundTexture_ = texture;
+  boundMode_ = mode;
+}
+
+void UiRenderer::Flush() {
+  if (vertices_.empty()) return;
+  shader_.Use();
+  glUniform2f(shader_.Uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1i(shader_.Uniform("uMode"), boundMode_);
+  glUniform1i(shader_.Uniform("uTex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, boundTexture_ ? boundTexture_ : white_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  glBindVertexArray(0);
+  vertices_.clear();
+}
+
+void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                      float v1, engine::Color c) {
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
+      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+  vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::Rect(const engine::Rect& r, engine::Color c) {
+  Bind(white_, 0);
+  Quad(r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1, c);
+}
+
+void UiRenderer::DrawImage(const engine::Image& image, engine::Color tint) {
+  auto* rt = image.rectTransform();
+  if (!rt) return;
+  engine::Rect r = rt->GetScreenRect();
+  engine::Color c = Multiply(image.color, tint);
+  if (c.a <= 0.001f) return;
+  engine::Rect uv{0, 0, 1, 1};
+  GLuint tex = white_;
+  if (image.sprite) {
+    tex = TextureFor(image.sprite->texture());
+    if (image.sprite->texture()) uv = image.sprite->uvRect();
+  }
+  Bind(tex, 0);
+  float fill = image.type == engine::Image::Type::Filled ? image.fillAmount() : 1.0f;
+  if (fill <= 0) return;
+  using FM = engine::Image::FillMethod;
+  if (fill >= 1 || image.type != engine::Image::Type::Filled) {
+    Quad(r.x, r.y, r.xMax(), r.yMax(), uv.x, uv.y, uv.xMax(), uv.yMax(), c);
+  } else if (image.fillMethod == FM::Horizontal) {
+    float w = r.width * fill;
+    bool fromRight = image.fillOrigin == 1;
+    float x0 = fromRight ? r.xMax() - w : r.x, x1 = fromRight ? r.xMax() : r.x + w;
+    float u0 = uv.x + (x0 - r.x) / r.width * uv.width, u1 = uv.x + (x1 - r.x) / r.width * uv.width;
+    Quad(x0, r.y, x1, r.yMax(), u0, uv.y, u1, uv.yMax(), c);
+  } else if (image.fillMethod == FM::Vertical) {
+    float h = r.height * fill;
+    bool fromTop = image.fillOrigin == 1;
+    float y0 = fromTop ? r.yMax() - h : r.y, y1 = fromTop ? r.yMax() : r.y + h;
+    float v0 = uv.y + (y0 - r.y) / r.height * uv.height,
+          v1 = uv.y + (y1 - r.y) / r.height * uv.height;
+    Quad(r.x, y0, r.xMax(), y1, uv.x, v0, uv.xMax(), v1, c);
+  } else {
+    // Radial: a fan from the centre, starting at the top, clipped to the rectangle.
+    float total = image.fillMethod == FM::Radial90    ? 90.0f
+                  : image.fillMethod == FM::Radial180 ? 180.0f
+                                                      : 360.0f;
+    const int steps = 48;
+    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    auto point = [&](float deg, float& x, float& y, float& u, float& v) {
+      float a = (90.0f - (image.fillClockwise ? deg : -deg)) * 0.017453292f;
+      float dx = std::cos(a), dy = std::sin(a);
+      float t = 1.0f / std::max(std::fabs(dx), std::fabs(dy));
+      x = cx + dx * t * r.width / 2;
+      y = cy + dy * t * r.height / 2;
+      u = uv.x + (x - r.x) / r.width * uv.width;
+      v = uv.y + (y - r.y) / r.height * uv.height;
+    };
+    float cu = uv.x + uv.width / 2, cv = uv.y + uv.height / 2;
+    for (int i = 0; i < steps; ++i) {
+      float a0 = total * fill * static_cast<float>(i) / steps;
+      float a1 = total * fill * static_cast<float>(i + 1) / steps;
+      Vertex center{cx, cy, cu, cv, c.r, c.g, c.b, c.a}, p0{}, p1{};
+      point(a0, p0.x, p0.y, p0.u, p0.v);
+      point(a1, p1.x, p1.y, p1.u, p1.v);
+      p0.r = p1.r = c.r;
+      p0.g = p1.g = c.g;
+      p0.b = p1.b = c.b;
+      p0.a = p1.a = c.a;
+      vertices_.insert(vertices_.end(), {center, p0, p1});
+    }
+  }
+}
+
+void UiRenderer::Label(const std::string& text, const engine::Rect& r, float pixelSize,
+                       engine::Color c, bool centred) {
+  GLuint tex = font_.texture();
+  float scale = pixelSize / FontAtlas::kBakePixels;
+  float width = font_.Measure(text, pixelSize);
+  float x = centred ? r.x + (r.width - width) / 2 : r.x;
+  float y = r.y + (r.height - font_.lineHeight(pixelSize)) / 2 + font_.lineHeight(pixelSize) -
+            font_.ascent(pixelSize);
+  for (std::uint32_t cp : FontAtlas::Decode(text)) {
+    const auto& g = font_.GlyphFor(cp);
+    tex = font_.texture();
+    Bind(tex, 1);
+    if (g.x1 > g.x0)
+      Quad(x + g.x0 * scale, y - g.y1 * scale, x + g.x1 * scale, y - g.y0 * scale, g.u0, g.v1, g.u1,
+           g.v0, c);
+    x += g.advance * scale;
+  }
+}
+
+void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {
+  auto* rt = label.rectTransform();
+  if (!rt || label.text.empty()) return;
+  engine::Rect r = rt->GetScreenRect();
+  engine::Color c = Multiply(label.color, tint);
+  std::string text = label.richText ? StripTags(label.text, c) : label.text;
+  float px = label.fontSize * rt->screenScale().y;
+  auto* tmp = dynamic_cast<const engine::TextMeshPro*>(&label);
+  if (px < 1) return;
+
+  // Lines: explicit breaks, then greedy word wrap to the rectangle's width.
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!para.empty() && para.back() == '\r') para.pop_back();
+    if (!label.wrap || font_.Measure(para, px) <= r.width) {
+      lines.push_back(para);
+    } else {
+      std::string line;
+      std::size_t i = 0;
+      while (i <= para.size()) {
+        auto sp = para.find(' ', i);
+        std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+        std::string trial = line.empty() ? word : line + " " + word;
+        if (!line.empty() && font_.Measure(trial, px) > r.width) {
+          lines.push_back(line);
+          line = word;
+        } else {
+          line = trial;
+        }
+        if (sp == std::string::npos) break;
+        i = sp + 1;
+      }
+      lines.push_back(line);
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  if (tmp && tmp->enableAutoSizing) {
+    float widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, font_.Measure(l, px));
+    float fitW = widest > r.width ? r.width / widest : 1.0f;
+    float fitH = font_.lineHeight(px) * static_cast<float>(lines.size()) > r.height
+                     ? r.height / (font_.lineHeight(px) * static_cast<float>(lines.size()))
+                     : 1.0f;
+    px *= std::min(fitW, fitH);
+  }
+  float lh = font_.lineHeight(px) * label.lineSpacing;
+  float blockH = lh * static_cast<float>(lines.size());
+  using TA = engine::TextAnchor;
+  int col = 0, row = 0;  // col: 0 left 1 centre 2 right; row: 0 top 1 middle 2 bottom
+  switch (label.alignment) {
+    case TA::UpperLeft:
+      col = 0, row = 0;
+      break;
+    case TA::UpperCenter:
+      col = 1, row = 0;
+      break;
+    case TA::UpperRight:
+      col = 2, row = 0;
+      break;
+    case TA::MiddleLeft:
+      col = 0, row = 1;
+      break;
+    case TA::MiddleCenter:
+      col = 1, row = 1;
+      break;
+    case TA::MiddleRight:
+      col = 2, row = 1;
+      break;
+    case TA::LowerLeft:
+      col = 0, row = 2;
+      break;
+    case TA::LowerCenter:
+      col = 1, row = 2;
+      break;
+    case TA::LowerRight:
+      col = 2, row = 2;
+      break;
+  }
+  float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + blockH) / 2 : r.y + blockH;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    float w = font_.Measure(lines[i], px);
+    float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.xMax() - w;
+    engine::Rect lineRect{x, top - lh * static_cast<float>(i + 1), w, lh};
+    Label(lines[i], lineRect, px, c, false);
+  }
+}
+
+void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
+  width_ = width;
+  height_ = height;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  auto& events = engine.Get<engine::UIEvents>();
+  for (engine::Graphic* g : events.GraphicsInDrawOrder()) {
+    engine::Color tint = TintFor(*g);
+    tint.a *= GroupAlpha(g->gameObject());
+    if (auto* image = dynamic_cast<engine::Image*>(g))
+      DrawImage(*image, tint);
+    else if (auto* text = dynamic_cast<engine::TextLabel*>(g))
+      DrawText(*text, tint);
+  }
+  Flush();
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "app/window/FontAtlas.h"
+#include "app/window/GlShader.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+
+namespace engine {
+class Engine;
+class Graphic;
+class Image;
+class TextLabel;
+class Texture2D;
+}  // namespace engine
+
+namespace app {
+
+// Draws the screen-space UI: every active graphic of every enabled canvas in the toolkit's draw
+// order: images (sprite, colour, fill amounts), labels (wrapped, aligned, rich-text tags read for
+// colour) and button tints; canvas-group alpha and rect masks apply.
+class UiRenderer {
+ public:
+  bool Init(std::string& error);
+  void Draw(engine::Engine& engine, int width, int height);
+  // Extra quads the front end adds after the UI (simulated ads); screen pixels, lower-left origin.
+  void Rect(const engine::Rect& r, engine::Color c);
+  void Label(const std::string& text, const engine::Rect& r, float pixelSize, engine::Color c,
+             bool centred);
+  void Flush();
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+  void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+            engine::Color c);
+  void Bind(GLuint texture, int mode);
+  void DrawImage(const engine::Image& image, engine::Color tint);
+  void DrawText(const engine::TextLabel& label, engine::Color tint);
+  GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
+
+  GlShader shader_;
+  FontAtlas font_;
+  GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+  GLuint boundTexture_ = 0;
+  int boundMode_ = 0;
+  int width_ = 1, height_ = 1;
+  std::vector<Vertex> vertices_;
+  struct GpuTexture {
+    std::weak_ptr<engine::Texture2D> source;
+    GLuint id = 0;
+    std::uint64_t version = 0;
+  };
+  std::unordered_map<const engine::Texture2D*, GpuTexture> textures_;
+};
+
+}  // namespace app
