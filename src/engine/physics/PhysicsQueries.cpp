@@ -1,0 +1,271 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using physics_detail::ColliderSlot;
+using physics_detail::FromBt;
+using physics_detail::QueryFilter;
+using physics_detail::SlotOf;
+using physics_detail::SweepResult;
+using physics_detail::ToBt;
+namespace pd = physics_detail;
+
+namespace {
+
+int QueryMask(const QueryFilter& filter) {
+  return pd::kStatic | pd::kAttached | pd::kController | (filter.triggers ? pd::kTrigger : 0);
+}
+
+bool Passes(const QueryFilter& filter, const btBroadphaseProxy* proxy) {
+  const ColliderSlot* slot = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  return slot && slot != filter.ignore && pd::LayerAllowed(*slot, filter.layerMask);
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const QueryFilter& f, const btVector3& from, const btVector3& to)
+      : filter(f), rayFrom(from), rayTo(to) {
+    m_collisionFilterGroup = pd::kQuery;
+    m_collisionFilterMask = QueryMask(f);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return RayResultCallback::needsCollision(proxy) && Passes(filter, proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    ColliderSlot* slot = SlotOf(r.m_collisionObject);
+    // A ray does not see the collider it starts in (the player's view from inside its capsule).
+    if (!slot || pd::ShapeContains(*slot, rayFrom)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.length2() > 0) n.normalize();
+    btVector3 point;
+    point.setInterpolate3(rayFrom, rayTo, r.m_hitFraction);
+    best = SweepResult{slot, static_cast<float>(r.m_hitFraction), FromBt(point), FromBt(n)};
+    return r.m_hitFraction;
+  }
+  const QueryFilter& filter;
+  btVector3 rayFrom, rayTo;
+  SweepResult best;
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  SweepCallback(const QueryFilter& f, const btVector3& direction,
+                const std::vector<const ColliderSlot*>& skip)
+      : filter(f), dir(direction), exclude(skip) {
+    m_collisionFilterGroup = pd::kQuery;
+    m_collisionFilterMask = QueryMask(f);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ConvexResultCallback::needsCollision(proxy) || !Passes(filter, proxy)) return false;
+    const ColliderSlot* slot = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return std::find(exclude.begin(), exclude.end(), slot) == exclude.end();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    ColliderSlot* slot = SlotOf(r.m_hitCollisionObject);
+    if (!slot) return m_closestHitFraction;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.length2() > 0) n.normalize();
+    if (filter.onlyOpposing && n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    best = SweepResult{slot, static_cast<float>(r.m_hitFraction), FromBt(r.m_hitPointLocal),
+                       FromBt(n)};
+    hit = true;
+    return r.m_hitFraction;
+  }
+  const QueryFilter& filter;
+  btVector3 dir;
+  const std::vector<const ColliderSlot*>& exclude;
+  SweepResult best;
+  bool hit = false;
+};
+
+struct ContactCallback : btCollisionWorld::ContactResultCallback {
+  using Fn = std::function<void(ColliderSlot&, float, const btVector3&)>;
+  ContactCallback(const btCollisionObject& p, const QueryFilter& f, float maxDistance,
+                  const Fn& callback)
+      : probe(&p), filter(f), fn(callback) {
+    m_collisionFilterGroup = pd::kQuery;
+    m_collisionFilterMask = QueryMask(f);
+    m_closestDistanceThreshold = maxDistance;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ContactResultCallback::needsCollision(proxy) && Passes(filter, proxy);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    bool probeIsA = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = probeIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+    ColliderSlot* slot = SlotOf(other);
+    if (!slot || other == probe) return 0;
+    // m_normalWorldOnB points from B towards A; turn it to point from the other towards the probe.
+    btVector3 n = probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    fn(*slot, static_cast<float>(cp.getDistance()), n);
+    return 0;
+  }
+  const btCollisionObject* probe;
+  const QueryFilter& filter;
+  const Fn& fn;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& to, const QueryFilter& filter,
+                             SweepResult& out) {
+  RayCallback cb(filter, from, to);
+  world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  out = cb.best;
+  return true;
+}
+
+bool PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& from,
+                               const btTransform& to, const QueryFilter& filter, SweepResult& out) {
+  static const std::vector<const ColliderSlot*> kNone;
+  btVector3 dir = to.getOrigin() - from.getOrigin();
+  if (dir.length2() > 0) dir.normalize();
+  SweepCallback cb(filter, dir, kNone);
+  world.convexSweepTest(&shape, from, to, cb, 0);
+  if (!cb.hit) return false;
+  out = cb.best;
+  return true;
+}
+
+void PhysicsWorld::Impl::Contacts(
+    btCollisionObject& probe, const QueryFilter& filter, float maxDistance,
+    const std::function<void(ColliderSlot&, float, const btVector3&)>& fn) {
+  ContactCallback cb(probe, filter, maxDistance, fn);
+  world.contactTest(&probe, cb);
+}
+
+// ---------------------------------------------------------------- public queries
+
+namespace {
+
+RaycastHit MakeHit(const SweepResult& r, float distance) {
+  RaycastHit hit;
+  hit.point = r.point;
+  hit.normal = r.normal;
+  hit.distance = distance;
+  hit.collider = r.slot->collider;
+  hit.rigidbody = r.slot->body ? r.slot->body->rb : nullptr;
+  hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &hit.collider->transform();
+  return hit;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, QueryTriggers triggers) {
+  return Raycast(origin, direction, maxDistance, kDefaultRaycastLayers, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, int layerMask,
+                                                QueryTriggers triggers) {
+  if (!CheckFinite(origin, "ray origin") || !CheckFinite(direction, "ray direction"))
+    return std::nullopt;
+  if (std::isnan(maxDistance)) {
+    engine().log().Warning("Physics: refused a NaN ray length");
+    return std::nullopt;
+  }
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || maxDistance <= 0) return std::nullopt;
+  float length = std::min(maxDistance, kMaxQueryDistance);
+  SyncIfStale();
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.triggers = triggers == QueryTriggers::Collide ||
+                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+  SweepResult r;
+  if (!impl_->Ray(ToBt(origin), ToBt(origin + dir * length), filter, r)) return std::nullopt;
+  return MakeHit(r, r.fraction * length);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Linecast(const Vector3& from, const Vector3& to,
+                                                 int layerMask, QueryTriggers triggers) {
+  if (!CheckFinite(from, "line start") || !CheckFinite(to, "line end")) return std::nullopt;
+  Vector3 d = to - from;
+  float length = d.magnitude();
+  if (length <= 0) return std::nullopt;
+  return Raycast(from, d / length, length, layerMask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float radius,
+                                                   const Vector3& direction, float maxDistance,
+                                                   int layerMask, QueryTriggers triggers) {
+  if (!CheckFinite(origin, "sphere cast origin") ||
+      !CheckFinite(direction, "sphere cast direction"))
+    return std::nullopt;
+  if (!std::isfinite(radius) || radius <= 0 || std::isnan(maxDistance)) {
+    engine().log().Warning("Physics: refused a sphere cast with an invalid radius or length");
+    return std::nullopt;
+  }
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || maxDistance <= 0) return std::nullopt;
+  float length = std::min(maxDistance, kMaxQueryDistance);
+  SyncIfStale();
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.triggers = triggers == QueryTriggers::Collide ||
+                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+
+  btSphereShape sphere(radius);
+  btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+  btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+  // Colliders the sphere already overlaps at its start are not hits.
+  std::vector<const ColliderSlot*> overlapping;
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(from);
+  impl_->Contacts(probe, filter, 0, [&](ColliderSlot& slot, float distance, const btVector3&) {
+    if (distance < -1e-4f &&
+        std::find(overlapping.begin(), overlapping.end(), &slot) == overlapping.end())
+      overlapping.push_back(&slot);
+  });
+  SweepCallback cb(filter, ToBt(dir), overlapping);
+  impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
+  if (!cb.hit) return std::nullopt;
+  return MakeHit(cb.best, cb.best.fraction * length);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   int layerMask, QueryTriggers triggers) {
+  if (!CheckFinite(center, "overlap centre")) return {};
+  if (!std::isfinite(radius) || radius < 0) {
+    engine().log().Warning("Physics: refused an overlap with an invalid radius");
+    return {};
+  }
+  SyncIfStale();
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.triggers = triggers == QueryTriggers::Collide ||
+                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  std::vector<ColliderSlot*> found;
+  impl_->Contacts(probe, filter, 0, [&](ColliderSlot& slot, float, const btVector3&) {
+    if (std::find(found.begin(), found.end(), &slot) == found.end()) found.push_back(&slot);
+  });
+  std::sort(found.begin(), found.end(),
+            [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
+  std::vector<Collider*> out;
+  out.reserve(found.size());
+  for (ColliderSlot* s : found) out.push_back(s->collider);
+  return out;
+}
+
+}  // namespace engine

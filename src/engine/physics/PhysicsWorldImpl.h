@@ -1,0 +1,185 @@
+#pragma once
+
+// Internal to src/engine/physics: the Bullet side of the physics world. Not for game code.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+
+namespace physics_detail {
+
+// Collision filter groups. Every collider has one proxy object in the Bullet world (its shape at
+// its world pose) used by queries, triggers, particles and controller sweeps. Rigid bodies are
+// separate Bullet bodies made of their colliders' shapes; they collide with static proxies,
+// controllers and each other, and queries never see them directly (they see the proxies, which
+// follow the bodies).
+enum Group : int {
+  kStatic = 1,      // non-trigger collider without a rigid body
+  kAttached = 2,    // non-trigger collider of a rigid body
+  kTrigger = 4,     // trigger collider, with or without a rigid body
+  kController = 8,  // character controller capsule
+  kBody = 16,       // Bullet rigid body
+  kQuery = 32       // queries, sweeps, overlaps and the trigger pass
+};
+
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+          static_cast<float>(q.w())};
+}
+
+struct BodySlot;
+
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  std::uint64_t id = 0;  // creation order; orders every callback and result list
+  bool isController = false;
+  bool wanted = false;   // active and enabled (between OnEnable and OnDisable)
+  bool inWorld = false;  // proxy added to the Bullet world
+  int group = 0;
+  int mask = 0;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> proxy;
+  BodySlot* body = nullptr;                           // rigid body this collider moves with
+  btTransform relative = btTransform::getIdentity();  // pose relative to the body
+  std::uint64_t version = ~0ULL;                      // transform version last synced
+  Vector3 scale{1, 1, 1};                             // absolute lossy scale last synced
+};
+
+struct BodySlot {
+  Rigidbody* rb = nullptr;
+  std::uint64_t id = 0;
+  std::unique_ptr<btDefaultMotionState> motion;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderSlot*> attached;  // wanted colliders moving with this body
+  bool inWorld = false;
+  std::uint64_t version = ~0ULL;
+  Vector3 pendingForce;
+  Vector3 pendingTorque;
+};
+
+struct SweepResult {
+  ColliderSlot* slot = nullptr;
+  float fraction = 1;
+  Vector3 point;
+  Vector3 normal;
+};
+
+// Which colliders a query considers.
+struct QueryFilter {
+  int layerMask = kAllLayers;
+  bool triggers = false;
+  const ColliderSlot* ignore = nullptr;
+  // Sweeps of the character controller: hits whose normal does not oppose the motion are skipped,
+  // so a capsule resting against a surface can move away from it.
+  bool onlyOpposing = false;
+};
+
+inline ColliderSlot* SlotOf(const btCollisionObject* object) {
+  return object ? static_cast<ColliderSlot*>(object->getUserPointer()) : nullptr;
+}
+
+bool LayerAllowed(const ColliderSlot& slot, int layerMask);
+// Strictly inside the collider's shape.
+bool ShapeContains(const ColliderSlot& slot, const btVector3& point);
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  using ColliderSlot = physics_detail::ColliderSlot;
+  using BodySlot = physics_detail::BodySlot;
+
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+
+  std::vector<std::unique_ptr<ColliderSlot>> colliders;  // creation order
+  std::vector<std::unique_ptr<BodySlot>> bodies;         // creation order
+  std::uint64_t nextId = 1;
+
+  struct TriggerPair {
+    Ref<Collider> a;
+    Ref<Collider> b;
+  };
+  std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
+
+  Engine& engine() const;
+  void SyncIfStale() { owner.SyncIfStale(); }
+
+  // --- colliders and bodies ---
+  ColliderSlot* AddCollider(Collider& collider);
+  void RemoveCollider(ColliderSlot* slot);
+  void SetWanted(ColliderSlot& slot, bool wanted);
+  // Re-reads everything about the collider (shape, scale, body, pose) and re-inserts its proxy.
+  void Refresh(ColliderSlot& slot);
+  BodySlot* AddBody(Rigidbody& rb);
+  void RemoveBody(BodySlot* slot);
+  // Rebuilds the body's compound shape and mass properties and (re)inserts it when it should be
+  // simulated. With resetVelocity the body starts at rest.
+  void RebuildBody(BodySlot& body, bool resetVelocity = false);
+  // Colliders on this object and its descendants find their rigid body again.
+  void ReattachSubtree(GameObject& root);
+  BodySlot* FindBody(const ColliderSlot& slot) const;
+
+  // --- poses ---
+  bool ColliderPose(const ColliderSlot& slot, btTransform& out) const;
+  static bool BodyPoseFromTransform(const BodySlot& body, btTransform& out);
+  btTransform BodyPose(const BodySlot& body) const;
+  void UpdateAttachedProxies(BodySlot& body);
+  void PlaceProxy(ColliderSlot& slot, const btTransform& pose);
+  void WakeBodies();
+
+  // --- the step ---
+  void Sync();
+  void Step(float dt);
+  void WriteBack();
+  void UpdateTriggers();
+
+  // --- queries ---
+  bool Ray(const btVector3& from, const btVector3& to, const physics_detail::QueryFilter& filter,
+           physics_detail::SweepResult& out);
+  bool Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+             const physics_detail::QueryFilter& filter, physics_detail::SweepResult& out);
+  // Calls `fn(slot, distance, normalPointingOutOfOther)` for each contact of the probe with a
+  // collider that passes the filter; distance <= maxDistance (negative means penetration).
+  void Contacts(btCollisionObject& probe, const physics_detail::QueryFilter& filter,
+                float maxDistance,
+                const std::function<void(ColliderSlot&, float, const btVector3&)>& fn);
+
+  void Warn(const std::string& text) const;
+};
+
+}  // namespace engine
