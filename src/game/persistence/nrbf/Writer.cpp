@@ -8,6 +8,10 @@
 namespace nrbf {
 namespace {
 
+// Inline values nest no deeper than this; deeper ones become records of their own, which every
+// reader takes and which keeps the writer's recursion bounded.
+constexpr int kMaxInlineDepth = 16;
+
 class Encoder {
  public:
   explicit Encoder(const Document& doc)
@@ -205,9 +209,12 @@ class Encoder {
     } else if (doc_.kind(object) == ObjectKind::String) {
       ids_[object] = nextId_++;
       WriteObject(object);
-    } else if (doc_.kind(object) == ObjectKind::Class && doc_.inlineValue(object)) {
+    } else if (doc_.kind(object) == ObjectKind::Class && doc_.inlineValue(object) &&
+               inlineDepth_ < kMaxInlineDepth) {
       ids_[object] = nextInlineId_--;
+      ++inlineDepth_;
       WriteObject(object);
+      --inlineDepth_;
     } else {
       ids_[object] = nextId_++;
       pending_.push_back(object);
@@ -224,6 +231,7 @@ class Encoder {
   std::deque<std::uint32_t> pending_;
   std::int32_t nextId_ = 1;
   std::int32_t nextInlineId_ = -1;
+  int inlineDepth_ = 0;
 };
 
 }  // namespace

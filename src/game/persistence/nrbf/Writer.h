@@ -11,7 +11,8 @@ namespace nrbf {
 // reader takes it:
 // - the root is object id 1; objects get ids in the order they are first met, positive for
 //   records of their own, negative for inline values (value types), which are written as full
-//   or ClassWithId records in the member that holds them;
+//   or ClassWithId records in the member that holds them (up to 16 deep; deeper ones are records
+//   of their own);
 // - a class whose description was already written is written as ClassWithId reusing it;
 // - a text is written inline (BinaryObjectString) where it is first met, later uses reference it;
 // - other objects (records, arrays) are written by reference: a MemberReference in the holder,

@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the save-file reader and to every shape the game loads. Besides the
+// sanitizers' checks: a stream the reader accepts must survive being written and read again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/persistence/TestRecords.h"
+#include "game/persistence/nrbf/Reader.h"
+#include "game/persistence/nrbf/Writer.h"
+
+namespace {
+
+struct TreeNode {
+  std::vector<TreeNode> children;
+  std::string label;
+  static constexpr std::string_view kStoredName = "Test.TreeNode";
+  static constexpr auto StoredFields() {
+    return std::tuple{nrbf::Field{"children", &TreeNode::children},
+                      nrbf::Field{"label", &TreeNode::label}};
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const nrbf::BinaryFormatter formatter = TestFormatter();
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  std::optional<nrbf::Document> doc = nrbf::Reader::Read(bytes, &error);
+  if (!doc) {
+    if (error.empty()) __builtin_trap();  // every refusal says why
+    return 0;
+  }
+  formatter.FromDocument<PartProgressList>(*doc, size, &error);
+  formatter.FromDocument<PlayerRecord>(*doc, size, &error);
+  formatter.FromDocument<std::string>(*doc, size, &error);
+  formatter.FromDocument<TreeNode>(*doc, size, &error);
+
+  std::string again = nrbf::Writer::Write(*doc);
+  if (!nrbf::Reader::Read(again, &error)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "game/persistence/nrbf/StoredFields.h"
+
+// The player's persistent record, saved under "Player".
+struct PlayerData {
+  std::string playerName = "Enter Name";
+  std::int32_t playerCash = 2500;
+  std::int32_t playerOrderRecieveCount = 0;
+  // The player's pose at the last save.
+  engine::Vector3 playerPosition;
+  engine::Quaternion playerRotation;
+
+  static constexpr std::string_view kStoredName = "Tankworks.PlayerData";
+  static constexpr auto StoredFields() {
+    return std::tuple{nrbf::Field{"playerName", &PlayerData::playerName},
+                      nrbf::Field{"playerCash", &PlayerData::playerCash},
+                      nrbf::Field{"playerOrderRecieveCount", &PlayerData::playerOrderRecieveCount},
+                      nrbf::Field{"playerPosition", &PlayerData::playerPosition},
+                      nrbf::Field{"playerRotation", &PlayerData::playerRotation}};
+  }
+};

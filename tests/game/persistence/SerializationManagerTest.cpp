@@ -1,0 +1,186 @@
+#include "game/persistence/SerializationManager.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "game/persistence/NrbfStreams.h"
+#include "game/persistence/TestRecords.h"
+
+namespace {
+
+class SerializationManagerTest : public ::testing::Test {
+ protected:
+  SerializationManagerTest() : dir_(MakeTempDir()), engine_(Options(dir_)) {
+    engine_.log().StartCapture();
+  }
+  ~SerializationManagerTest() override { std::filesystem::remove_all(dir_); }
+
+  static std::string MakeTempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "tw-save-XXXXXX").string();
+    char* made = ::mkdtemp(templ.data());
+    return made ? std::string(made) : templ;
+  }
+  static engine::EngineOptions Options(const std::string& dir) {
+    engine::EngineOptions o;
+    o.dataDir = dir;
+    o.echoLog = false;
+    return o;
+  }
+  std::string FileOf(const std::string& name) const { return dir_ + "/" + name + ".meta"; }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  int ErrorLines() {
+    int n = 0;
+    for (const auto& e : engine_.log().Captured()) n += e.level == engine::LogLevel::Error;
+    return n;
+  }
+
+  std::string dir_;
+  engine::Engine engine_;
+};
+
+TEST_F(SerializationManagerTest, EachShapeSavesToItsOwnFileAndLoadsBack) {
+  PartProgressList parts{{1, true}, {0, false}};
+  PlayerRecord player;
+  player.playerCash = 2800;
+  player.playerPosition = {1, 2, 3};
+  std::string table = "key\ttext\n";
+  ASSERT_TRUE(SerializationManager::Save(engine_, parts, "Tiger_PartsSaveData"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, player, "Player"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, table, "Localization"));
+
+  for (const char* name : {"Tiger_PartsSaveData", "Player", "Localization"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(FileOf(name))) << name;
+    EXPECT_TRUE(engine_.log().Contains("Saved Files Path: " + FileOf(name))) << name;
+    EXPECT_TRUE(SerializationManager::IsFileSaved(engine_, name));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3);
+
+  EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Tiger_PartsSaveData"), parts);
+  auto loaded = SerializationManager::Load<PlayerRecord>(engine_, "Player");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->playerCash, 2800);
+  EXPECT_EQ(loaded->playerPosition, player.playerPosition);
+  EXPECT_EQ(loaded->playerRotation, engine::Quaternion::identity());
+  EXPECT_EQ(SerializationManager::Load<std::string>(engine_, "Localization"), table);
+  EXPECT_EQ(ErrorLines(), 0);
+}
+
+TEST_F(SerializationManagerTest, PathIsATextJoinOfFolderNameAndSuffix) {
+  EXPECT_EQ(SerializationManager::FilePath(engine_, "Player"),
+            engine_.persistentDataPath() + "Player.meta");
+  EXPECT_EQ(engine_.persistentDataPath().back(), '/');
+}
+
+TEST_F(SerializationManagerTest, MissingFileLoadsNothingSilently) {
+  EXPECT_FALSE(SerializationManager::Load<PlayerRecord>(engine_, "Player"));
+  EXPECT_FALSE(SerializationManager::IsFileSaved(engine_, "Player"));
+  SerializationManager::DeleteFile(engine_, "Player");
+  EXPECT_TRUE(engine_.log().Captured().empty());
+}
+
+TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndStaysOnDisk) {
+  ASSERT_TRUE(SerializationManager::Save(engine_, PlayerRecord{}, "Player"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, std::string("table"), "Localization"));
+  std::string full = nrbf_streams::PartList();
+  Put(FileOf("Broken"), full.substr(0, full.size() / 2));
+  Put(FileOf("Foreign"), "<?xml version=\"1.0\"?>");
+
+  struct Case {
+    std::function<bool()> loads;
+    const char* file;
+  } cases[] = {
+      {[&] { return SerializationManager::Load<PartProgressList>(engine_, "Player").has_value(); },
+       "Player"},
+      {[&] {
+         return SerializationManager::Load<PlayerRecord>(engine_, "Localization").has_value();
+       },
+       "Localization"},
+      {[&] { return SerializationManager::Load<PartProgressList>(engine_, "Broken").has_value(); },
+       "Broken"},
+      {[&] { return SerializationManager::Load<std::string>(engine_, "Foreign").has_value(); },
+       "Foreign"},
+  };
+  for (const Case& c : cases) {
+    std::string before = Contents(FileOf(c.file));
+    engine_.log().ClearCapture();
+    EXPECT_FALSE(c.loads()) << c.file;
+    EXPECT_EQ(engine_.log().Count("Failed to load Data"), 1) << c.file;
+    EXPECT_EQ(ErrorLines(), 1) << c.file;
+    EXPECT_TRUE(engine_.log().ContainsSubstring(FileOf(c.file))) << c.file;
+    EXPECT_EQ(Contents(FileOf(c.file)), before) << c.file;
+  }
+  // The next save replaces the damaged file.
+  ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{4, true}}, "Broken"));
+  EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Broken"),
+            (PartProgressList{{4, true}}));
+}
+
+TEST_F(SerializationManagerTest, DeleteRemovesOnlyThatFile) {
+  ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{1, false}}, "A_PartsSaveData"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{2, false}}, "B_PartsSaveData"));
+  SerializationManager::DeleteFile(engine_, "A_PartsSaveData");
+  EXPECT_FALSE(SerializationManager::IsFileSaved(engine_, "A_PartsSaveData"));
+  EXPECT_FALSE(SerializationManager::Load<PartProgressList>(engine_, "A_PartsSaveData"));
+  EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "B_PartsSaveData"),
+            (PartProgressList{{2, false}}));
+}
+
+// A crash after the temporary file was written and before the rename leaves that temporary file
+// beside the old save: the old save still loads, and the next save goes through.
+TEST_F(SerializationManagerTest, SaveInterruptedBeforeRenameKeepsOldFile) {
+  PlayerRecord old;
+  old.playerCash = 100;
+  ASSERT_TRUE(SerializationManager::Save(engine_, old, "Player"));
+  PlayerRecord next;
+  next.playerCash = 900;
+  std::string newBytes = SerializationManager::GetBinaryFormatter().Serialize(next).value();
+  Put(FileOf("Player") + ".tmp-" + std::to_string(::getpid()) + "-0", newBytes);
+  Put(FileOf("Player") + ".tmp-1-7", newBytes.substr(0, 20));
+
+  auto loaded = SerializationManager::Load<PlayerRecord>(engine_, "Player");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->playerCash, 100);
+
+  ASSERT_TRUE(SerializationManager::Save(engine_, next, "Player"));
+  EXPECT_EQ(SerializationManager::Load<PlayerRecord>(engine_, "Player")->playerCash, 900);
+}
+
+// A full disk in the middle of a save (here a file size limit) keeps the previous save.
+TEST_F(SerializationManagerTest, FailedWriteLogsAndKeepsPreviousFile) {
+  ASSERT_TRUE(SerializationManager::Save(engine_, std::string("old table"), "Localization"));
+  std::string before = Contents(FileOf("Localization"));
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool saved_ok = SerializationManager::Save(engine_, std::string(4096, 'n'), "Localization");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(saved_ok);
+  EXPECT_TRUE(engine_.log().ContainsSubstring("Failed to save " + FileOf("Localization")));
+  EXPECT_EQ(Contents(FileOf("Localization")), before);
+  EXPECT_EQ(SerializationManager::Load<std::string>(engine_, "Localization"), "old table");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+}  // namespace
