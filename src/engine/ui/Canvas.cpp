@@ -30,7 +30,11 @@ bool Canvas::isRootCanvas() const {
 
 void Canvas::OnAttach() {
   // Pointer events need the UI event system; a canvas brings it into being.
-  engine().Get<UIEvents>();
+  engine().Get<UIEvents>().Register(this);
+}
+
+void Canvas::OnDetach() {
+  if (auto* ui = engine().TryGet<UIEvents>()) ui->Unregister(this);
 }
 
 }  // namespace engine

@@ -29,6 +29,7 @@ class Canvas : public Component {
   bool isRootCanvas() const;
 
   void OnAttach() override;
+  void OnDetach() override;
 
  private:
   bool enabled_ = true;

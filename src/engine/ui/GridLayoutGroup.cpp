@@ -28,7 +28,11 @@ int CeilDiv(int a, int b) {
 }  // namespace
 
 void GridLayoutGroup::OnAttach() {
-  engine().Get<UIEvents>();
+  engine().Get<UIEvents>().Register(this);
+}
+
+void GridLayoutGroup::OnDetach() {
+  if (auto* ui = engine().TryGet<UIEvents>()) ui->Unregister(this);
 }
 
 int GridLayoutGroup::ColumnCount() const {

@@ -34,6 +34,7 @@ class GridLayoutGroup : public Behaviour {
   int RowCount() const;
   void SetLayout();
   void OnAttach() override;
+  void OnDetach() override;
 };
 
 }  // namespace engine

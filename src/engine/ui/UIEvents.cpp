@@ -59,10 +59,28 @@ void CollectTree(const Transform& t, std::vector<Graphic*>& out) {
 
 UIEvents::UIEvents(Engine& engine) : Subsystem(engine), input_(engine.Get<Input>()) {}
 
+void UIEvents::Register(Canvas* canvas) {
+  canvases_.emplace_back(canvas);
+}
+
+void UIEvents::Register(GridLayoutGroup* grid) {
+  grids_.emplace_back(grid);
+}
+
+void UIEvents::Unregister(Canvas* canvas) {
+  std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c.get() == canvas; });
+}
+
+void UIEvents::Unregister(GridLayoutGroup* grid) {
+  std::erase_if(grids_, [grid](const Ref<GridLayoutGroup>& g) { return !g || g.get() == grid; });
+}
+
 std::vector<Canvas*> UIEvents::CanvasesInOrder() const {
   std::vector<Canvas*> roots;
-  for (Canvas* c : engine().FindObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+  for (const Ref<Canvas>& c : canvases_) {
+    if (!c || !c->enabled() || c->gameObject().destroyRequested()) continue;
+    if (c->gameObject().activeInHierarchy() && c->isRootCanvas()) roots.push_back(c.get());
+  }
   // Objects are listed in creation order; stable sort keeps it among equal sorting orders.
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
@@ -161,7 +179,10 @@ void UIEvents::SceneUnloading() {
 }
 
 void UIEvents::UpdateLayouts() {
-  std::vector<GridLayoutGroup*> grids = engine().FindObjectsOfType<GridLayoutGroup>();
+  std::vector<GridLayoutGroup*> grids;
+  for (const Ref<GridLayoutGroup>& g : grids_)
+    if (g && g->isActiveAndEnabled() && !g->gameObject().destroyRequested())
+      grids.push_back(g.get());
   auto depth = [](const GridLayoutGroup* g) {
     int d = 0;
     for (const Transform* t = g->transform().parent(); t; t = t->parent()) ++d;
@@ -170,8 +191,7 @@ void UIEvents::UpdateLayouts() {
   std::stable_sort(
       grids.begin(), grids.end(),
       [&](const GridLayoutGroup* a, const GridLayoutGroup* b) { return depth(a) < depth(b); });
-  for (GridLayoutGroup* g : grids)
-    if (g->enabled()) g->SetLayout();
+  for (GridLayoutGroup* g : grids) g->SetLayout();
 }
 
 template <class H, class F>

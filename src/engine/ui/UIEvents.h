@@ -14,6 +14,7 @@ class Canvas;
 class Dropdown;
 class GameObject;
 class Graphic;
+class GridLayoutGroup;
 class Input;
 class RectTransform;
 
@@ -68,6 +69,11 @@ class UIEvents : public Subsystem {
   // Internal, for Dropdown: an open list takes the next press.
   void OpenDropdown(Dropdown* dropdown);
   void CloseDropdown(Dropdown* dropdown);
+  // Internal: canvases and grids announce themselves so no frame has to search the scene.
+  void Register(Canvas* canvas);
+  void Unregister(Canvas* canvas);
+  void Register(GridLayoutGroup* grid);
+  void Unregister(GridLayoutGroup* grid);
 
   void ProcessInput() override;
   void EndFrame() override { UpdateLayouts(); }
@@ -94,6 +100,8 @@ class UIEvents : public Subsystem {
   std::map<int, PointerState> pointers_;
   PointerState mouseHover_;
   Ref<Dropdown> openDropdown_;
+  std::vector<Ref<Canvas>> canvases_;  // creation order
+  std::vector<Ref<GridLayoutGroup>> grids_;
 };
 
 }  // namespace engine
