@@ -44,6 +44,17 @@ class Mover {
     filter_.ignore = &self;
     filter_.triggers = false;
     filter_.onlyOpposing = true;
+    const auto& capsule = static_cast<const btCapsuleShape&>(*self.shape);
+    bottom_ = static_cast<float>(capsule.getHalfHeight() + capsule.getRadius());
+  }
+
+  // While stepping, an edge within the step height ahead of the sideways motion is ground, even
+  // though the capsule's round bottom meets it at a steep angle. `feet` is the capsule's lowest
+  // point when the move began.
+  void AllowStep(float feet, float stepOffset, const Vector3& side) {
+    stepFeet_ = feet;
+    stepOffset_ = stepOffset;
+    stepSide_ = side;
   }
 
   // Pushes the capsule out of anything it overlaps (something moved into it since the last move).
@@ -74,19 +85,25 @@ class Mover {
       float len = remaining.magnitude();
       if (len < 1e-6f) break;
       Vector3 dir = remaining / len;
+      // Sweep one skin width further than the move: whatever lies within the skin is touched.
+      float reach = len + skin_;
       SweepResult r;
       btTransform from(btQuaternion::getIdentity(), ToBt(pos));
-      btTransform to(btQuaternion::getIdentity(), ToBt(pos + remaining));
-      if (!impl_.Sweep(shape_, from, to, filter_, r)) {
+      btTransform to(btQuaternion::getIdentity(), ToBt(pos + dir * reach));
+      bool hit = impl_.Sweep(shape_, from, to, filter_, r);
+      float travel = reach * r.fraction;
+      // Stop short of the contact so that the gap along the surface normal is the skin width.
+      float facing = std::max(-Vector3::Dot(dir, r.normal), 1e-3f);
+      float moved = hit ? std::clamp(travel - skin_ / facing, 0.0f, len) : len;
+      if (!hit || moved >= len) {
         pos += remaining;
         break;
       }
       touched = true;
-      float travel = len * r.fraction;
-      // Stop at the contact and stand off by the skin along the surface normal.
-      pos += dir * travel + r.normal * skin_;
+      pos += dir * moved;
       hits_.push_back({r.slot, r.point, r.normal, dir, travel});
       bool walkable = r.normal.y >= cosSlope_ - 1e-4f;
+      if (pass == Pass::Down && !walkable && IsStepEdge(pos, r)) walkable = true;
       if (pass == Pass::Up) {
         ceiling_ = true;
         break;
@@ -103,7 +120,7 @@ class Mover {
         n = n.normalized();
         if (n == Vector3::zero()) break;
       }
-      Vector3 leftover = dir * (len - travel);
+      Vector3 leftover = dir * (len - moved);
       remaining = leftover - n * Vector3::Dot(leftover, n);
       // Never turn back against the requested motion (corners would make it jitter).
       if (Vector3::Dot(remaining, motion) <= 0) break;
@@ -112,17 +129,38 @@ class Mover {
   }
 
   CollisionFlags flags() const { return flags_; }
+  float bottom() const { return bottom_; }
   bool ceiling() const { return ceiling_; }
   void NoteAbove() { flags_ |= CollisionFlags::Above; }
   const std::vector<Hit>& hits() const { return hits_; }
 
  private:
+  bool IsStepEdge(const Vector3& pos, const SweepResult& r) {
+    if (stepOffset_ <= 0 || r.normal.y <= 0) return false;
+    float rise = r.point.y - stepFeet_;
+    if (rise <= 1e-3f || rise > stepOffset_ + skin_) return false;
+    Vector3 toContact = r.point - pos;
+    toContact.y = 0;
+    if (Vector3::Dot(toContact, stepSide_) <= 0) return false;
+    // A real step has walkable ground on top of its edge; a steep slope has not.
+    Vector3 probe = r.point + toContact.normalized() * 0.02f + Vector3{0, 0.05f, 0};
+    SweepResult top;
+    QueryFilter filter = filter_;
+    filter.onlyOpposing = false;
+    if (!impl_.Ray(ToBt(probe), ToBt(probe - Vector3{0, 0.1f, 0}), filter, top)) return false;
+    return top.normal.y >= cosSlope_ - 1e-4f;
+  }
+
   PhysicsWorld::Impl& impl_;
   ColliderSlot& self_;
   const btConvexShape& shape_;
   float skin_;
   float cosSlope_;
   QueryFilter filter_;
+  float bottom_ = 0;
+  float stepFeet_ = 0;
+  float stepOffset_ = 0;
+  Vector3 stepSide_;
   CollisionFlags flags_ = CollisionFlags::None;
   bool ceiling_ = false;
   std::vector<Hit> hits_;
@@ -196,6 +234,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   float stepUsed = std::clamp(climbed - rise, 0.0f, stepUp);
 
   if (movingSideways) mover.Slide(pos, side, Mover::Pass::Side);
+  if (stepUsed > 0) mover.AllowStep(start.y - mover.bottom(), stepUsed, side);
 
   // Down: the downward motion, plus the step taken on the way up.
   float drop = std::max(-vertical, 0.0f) + stepUsed;
