@@ -36,7 +36,11 @@ AudioSource::Voice AudioSource::MakeVoice(const AudioClipPtr& c, float volumeSca
 }
 
 void AudioSource::Play() {
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled()) {
+    engine().log().Warning("AudioSource on " + gameObject().name() +
+                           " is disabled or inactive and plays nothing");
+    return;
+  }
   if (!clip) {
     if (!warnedNoClip_)
       engine().log().Warning("AudioSource on " + gameObject().name() + " has no clip to play");
@@ -68,7 +72,11 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled()) {
+    engine().log().Warning("AudioSource on " + gameObject().name() +
+                           " is disabled or inactive and plays nothing");
+    return;
+  }
   if (!oneShot) {
     engine().log().Warning("AudioSource on " + gameObject().name() +
                            ": a one-shot without a clip plays nothing");

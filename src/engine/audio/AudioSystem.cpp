@@ -125,7 +125,8 @@ void AudioSystem::Mix(float* out, int frames, int channels, int sampleRate) {
       v.position += step;
     }
   }
-  for (int i = 0; i < frames * channels; ++i) out[i] = Mathf::Clamp(out[i], -1.0f, 1.0f);
+  const std::size_t total = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
+  for (std::size_t i = 0; i < total; ++i) out[i] = Mathf::Clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace engine

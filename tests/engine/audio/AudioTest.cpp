@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -111,6 +113,8 @@ TEST_F(AudioTest, PlayOnAwakeAndDisablingStop) {
   EXPECT_FALSE(music->isPlaying());
   music->Play();
   EXPECT_FALSE(music->isPlaying()) << "an inactive source plays nothing";
+  EXPECT_TRUE(
+      engine_.log().Contains("AudioSource on music is disabled or inactive and plays nothing"));
   o->SetActive(true);
   EXPECT_TRUE(music->isPlaying());
 }
@@ -159,9 +163,13 @@ TEST_F(AudioTest, MixerRunsOnAnotherThreadWhileTheGamePlays) {
         }
     }
   });
-  for (int i = 0; i < 60; ++i) {
+  // The game keeps changing the voice table while the mixer reads it; the mixer thread may be
+  // scheduled late on a busy machine, so the game runs until it has been heard (bounded).
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < 60 || (loudBuffers == 0 && std::chrono::steady_clock::now() < giveUp); ++i) {
     if (i % 10 == 0) source->PlayOneShot(beep);
     engine_.Step(1.0 / 60);
+    if (i >= 60) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   stop = true;
   mixer.join();
