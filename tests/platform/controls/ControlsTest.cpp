@@ -210,9 +210,9 @@ TEST_F(MoveJoystickTest, ValueIsOffsetOverRadiusLimitedToOneAndZeroInsideTheDead
       {{205, 205}, {0, 0}},        // inside the dead zone
       {{500, 600}, {0.6f, 0.8f}},  // far outside: direction kept, length 1
   };
-  ui().Press({200, 300});
+  ui().Press({200, 290});
   Frame();
-  EXPECT_FLOAT_EQ(stick->Vertical(), 1.0f);
+  EXPECT_FLOAT_EQ(stick->Vertical(), 0.9f);
   for (const Case& c : cases) {
     ui().Move(c.finger);
     Frame();
