@@ -134,6 +134,7 @@ class Engine {
   // be replaced (tests record the calls; the default spawns xdg-open when a display exists).
   bool OpenURL(std::string_view url);
   void SetAssetsRoot(std::string path) { assetsRoot_ = std::move(path); }
+  const std::string& assetsRoot() const { return assetsRoot_; }
   void SetUrlOpener(std::function<void(const std::string&)> opener);
   static bool IsOpenableUrl(std::string_view url);
 

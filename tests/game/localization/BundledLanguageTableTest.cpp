@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "game/localization/LanguageTable.h"
+#include "game/localization/LanguageTableAddress.h"
+#include "game/localization/LocalizationFixture.h"
+#include "game/localization/LocalizationKey.h"
+#include "platform/text/Utf8.h"
+
+namespace {
+
+using testing::Contains;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+LanguageTableParse BundledTable() {
+  return ParseLanguageTable(
+      ReadFile(std::string(TW_ASSETS_DIR) + "/" + std::string(kBundledLanguageTable)));
+}
+
+// Every message the game shows the player as a key of the table.
+const char* const kPlayerMessages[] = {
+    "Player needs Disassembly Mode to perform this task.",
+    "Player needs Assembly Mode to perform this task.",
+    "Player needs Sanding Tool to perform this task.",
+    "Player needs Painting Gun to perform this task.",
+    "Player needs Replacement Tool to perform this task.",
+    "Pre-requisite parts need to be disassembled first.",
+    "First remove rust",
+    "No Tank is in workshop",
+    "Tank is ready you can deliver it!",
+    "Tank Delivered",
+    "item already picked",
+    "Disassembly Mode Active",
+    "Assembly Mode Active",
+    "new mail received",
+    "Tank is Already Spawned, Go to workShop",
+    "Not all tasks are completed.",
+    "Not Enough Cash",
+    "Reparing",
+    "Reward Received!",
+    "Rewarded Video Closed Early!",
+    "Rewarded Ad Not Loaded!",
+    "Failed To display Rewarded Ad!",
+    "Reward Receive SuccessFully!",
+    "AD Closed Early!",
+    "Rewarded AD Not Readdy!",
+    "Failed To Display AD!",
+    "Reward Earned!",
+    "Reward Failed!",
+    "Failed To Load Ad!",
+    "Failed To Show Ad!",
+};
+
+TEST(BundledLanguageTable, IsACompleteTableWithArabicRightToLeft) {
+  const LanguageTableParse parse = BundledTable();
+  ASSERT_TRUE(parse.ok()) << parse.error;
+  EXPECT_TRUE(parse.warnings.empty()) << testing::PrintToString(parse.warnings);
+  const std::vector<std::string>& languages = parse.table.languages;
+  ASSERT_GE(languages.size(), 5u);  // the key column, English, Arabic and at least two more
+  EXPECT_EQ(languages[0], "Key");
+  EXPECT_EQ(languages[1], "English");
+  EXPECT_THAT(languages, Contains("Arabic"));
+  EXPECT_EQ(parse.table.arabicStyleLanguages, std::vector<std::string>{"Arabic"});
+
+  for (const auto& [key, row] : parse.table.localizedTexts) {
+    ASSERT_EQ(row.texts.size(), languages.size()) << key;
+    for (std::size_t column = 0; column < languages.size(); ++column) {
+      EXPECT_FALSE(row.texts[column].empty()) << key << " has no " << languages[column];
+      EXPECT_TRUE(platform::Utf8::IsValid(row.texts[column])) << key;
+    }
+  }
+  for (const char* message : kPlayerMessages) {
+    auto row = parse.table.localizedTexts.find(LowerCaseKey(message));
+    ASSERT_NE(row, parse.table.localizedTexts.end()) << message;
+    EXPECT_EQ(row->second.Text(0), message);  // keys are written exactly as the game says them
+  }
+}
+
+TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
+  const LanguageTableParse parse = BundledTable();
+  ASSERT_TRUE(parse.ok());
+  const auto& languages = parse.table.languages;
+  const std::size_t arabic = static_cast<std::size_t>(
+      std::find(languages.begin(), languages.end(), "Arabic") - languages.begin());
+  for (const auto& [key, row] : parse.table.localizedTexts) {
+    const std::string& text = row.Text(arabic);
+    // Every Arabic letter of the basic block is encoded with a lead byte of 0xD8 to 0xDB.
+    const bool hasArabicLetter = std::any_of(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0xD8 && byte <= 0xDB;
+    });
+    EXPECT_TRUE(hasArabicLetter) << key;
+  }
+}
+
+TEST(FileUrl, EncodesEverythingButUnreservedCharactersAndSlashes) {
+  struct Case {
+    const char* path;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"/usr/share/tankworks/table.tsv", "file:///usr/share/tankworks/table.tsv"},
+      {"/home/a b/t~_-.tsv", "file:///home/a%20b/t~_-.tsv"},
+      {"/data/é/%#?.tsv", "file:///data/%C3%A9/%25%23%3F.tsv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileUrl(c.path), c.url) << c.path;
+}
+
+class FileAddressTest : public loctest::LocalizationTest {};
+
+TEST_F(FileAddressTest, ATableInAFolderWithSpacesAndAccentsIsFetched) {
+  const std::filesystem::path folder = std::filesystem::path(dir_) / "my tables é #1";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "table.tsv").string();
+  std::ofstream(path, std::ios::binary) << loctest::kSmallTable;
+  LocalizationManager* manager = MakeManager(FileUrl(path));
+  ASSERT_TRUE(RunUntilSettled(manager));
+  EXPECT_EQ(manager->GetDataStatus(), LocalizationManager::LocalizationDataStatus::fetched);
+  EXPECT_EQ(manager->languages.size(), 3u);
+}
+
+TEST_F(FileAddressTest, WithoutAnAssetsFolderThereIsNoBundledAddress) {
+  EXPECT_EQ(BundledLanguageTableUrl(engine_), "");
+  LocalizationManager* manager = MakeManager("");
+  ASSERT_TRUE(RunUntilSettled(manager));
+  EXPECT_EQ(manager->GetDataStatus(), LocalizationManager::LocalizationDataStatus::failed);
+  EXPECT_TRUE(engine_.log().ContainsSubstring(
+      "Fetching the localization table from (no address set) failed: "));
+}
+
+}  // namespace
