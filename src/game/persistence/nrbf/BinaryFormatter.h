@@ -120,6 +120,13 @@ class DocumentEncoder {
     if (error_.empty()) error_ = std::move(what);
     return false;
   }
+  // The class description already made for a record or list type (a handful per document).
+  const std::uint32_t* KnownInfo(const std::type_info& type) const {
+    for (const auto& [t, info] : infos_) {
+      if (t == type) return &info;
+    }
+    return nullptr;
+  }
 
   // Member type of a field of type T. Names are kept in `names` until the class is added.
   template <class T>
@@ -152,9 +159,8 @@ class DocumentEncoder {
 
   template <class T>
   bool RecordInfo(std::uint32_t& info) {
-    auto it = infos_.find(std::type_index(typeid(T)));
-    if (it != infos_.end()) {
-      info = it->second;
+    if (const std::uint32_t* known = KnownInfo(typeid(T))) {
+      info = *known;
       return true;
     }
     std::deque<std::string> names;
@@ -170,7 +176,7 @@ class DocumentEncoder {
         T::StoredFields());
     if (!ok) return false;
     info = doc_.AddClassInfo(T::kStoredName, Library(formatter_.libraryName()), members);
-    infos_.emplace(std::type_index(typeid(T)), info);
+    infos_.emplace_back(std::type_index(typeid(T)), info);
     return true;
   }
 
@@ -185,7 +191,7 @@ class DocumentEncoder {
 
   template <class T>
   bool EncodeRecord(const T& v, Value& out) {
-    std::uint32_t info;
+    std::uint32_t info = 0;
     if (!RecordInfo<T>(info)) return false;
     std::uint32_t object = doc_.AddClass(info, false);
     std::uint32_t index = 0;
@@ -229,10 +235,9 @@ class DocumentEncoder {
     std::string arrayName = std::string(E::kStoredName) + "[]";
     std::uint32_t array = doc_.AddArray(TypeInfo::Class(E::kStoredName, library), slots);
 
-    auto it = infos_.find(std::type_index(typeid(T)));
-    std::uint32_t info;
-    if (it != infos_.end()) {
-      info = it->second;
+    std::uint32_t info = 0;
+    if (const std::uint32_t* known = KnownInfo(typeid(T))) {
+      info = *known;
     } else {
       const MemberInfo members[] = {
           {"_items", TypeInfo::Class(arrayName, library)},
@@ -240,7 +245,7 @@ class DocumentEncoder {
           {"_version", TypeInfo::Primitive(PrimitiveType::Int32)},
       };
       info = doc_.AddClassInfo(formatter_.ListTypeName<T>(), library, members);
-      infos_.emplace(std::type_index(typeid(T)), info);
+      infos_.emplace_back(std::type_index(typeid(T)), info);
     }
     std::uint32_t object = doc_.AddClass(info, false);
     doc_.SetMember(object, 0, Value::Object(array));
@@ -294,7 +299,7 @@ class DocumentEncoder {
 
   const BinaryFormatter& formatter_;
   Document& doc_;
-  std::unordered_map<std::type_index, std::uint32_t> infos_;
+  std::vector<std::pair<std::type_index, std::uint32_t>> infos_;
   std::unordered_multimap<std::type_index, std::uint32_t> surrogateInfos_;
   std::string error_;
 };
@@ -405,10 +410,15 @@ class DocumentDecoder {
   }
 
   // Member index of each of `names` in the class of `object`; every member must be one of them.
+  // `names` has static storage: its address identifies the requested type.
   template <std::size_t N>
   bool MapMembers(std::uint32_t object, const std::array<std::string_view, N>& names,
                   const std::uint32_t*& map) {
     std::uint32_t info = doc_.classInfo(object);
+    if (info == lastMapInfo_ && names.data() == lastMapNames_) {
+      map = lastMap_;
+      return true;
+    }
     auto it = maps_.find(info);
     if (it == maps_.end()) {
       std::string_view className = doc_.className(info);
@@ -429,15 +439,18 @@ class DocumentDecoder {
       it = maps_.emplace(info, std::move(indexes)).first;
     }
     map = it->second.data();
+    lastMapInfo_ = info;
+    lastMapNames_ = names.data();
+    lastMap_ = map;
     return true;
   }
 
   template <class T, std::size_t... I>
   bool DecodeRecord(Value v, T& out, std::uint32_t depth, std::index_sequence<I...>) {
-    std::uint32_t object;
+    std::uint32_t object = 0;
     if (!ClassObject(v, T::kStoredName, formatter_.libraryName(), object)) return false;
     constexpr auto fields = T::StoredFields();
-    constexpr std::array<std::string_view, sizeof...(I)> names{std::get<I>(fields).name...};
+    static constexpr std::array<std::string_view, sizeof...(I)> names{std::get<I>(fields).name...};
     const std::uint32_t* map = nullptr;
     if (!MapMembers(object, names, map)) return false;
     bool ok = true;
@@ -458,7 +471,7 @@ class DocumentDecoder {
   template <class T>
   bool DecodeList(Value v, T& out, std::uint32_t depth) {
     using E = typename T::value_type;
-    std::uint32_t object;
+    std::uint32_t object = 0;
     if (!ClassObject(v, formatter_.ListTypeName<T>(), formatter_.libraryName(), object)) {
       return false;
     }
@@ -508,7 +521,7 @@ class DocumentDecoder {
     const SurrogateSelector::Entry* entry =
         selector ? selector->GetSurrogate(std::type_index(typeid(T))) : nullptr;
     if (!entry) return Fail(std::string("no surrogate is registered for ") + typeid(T).name());
-    std::uint32_t object;
+    std::uint32_t object = 0;
     if (!ClassObject(v, entry->name.typeName, entry->name.libraryName, object)) return false;
     std::uint32_t info = doc_.classInfo(object);
     SerializationInfo members;
@@ -535,6 +548,9 @@ class DocumentDecoder {
   const Document& doc_;
   std::size_t budget_;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> maps_;
+  std::uint32_t lastMapInfo_ = kNone;
+  const std::string_view* lastMapNames_ = nullptr;
+  const std::uint32_t* lastMap_ = nullptr;
   std::string error_;
 };
 

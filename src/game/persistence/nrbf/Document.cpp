@@ -12,44 +12,6 @@ Document::StoredType Document::Store(const TypeInfo& t) {
   return {t.type, t.primitive, t.library, Store(t.className)};
 }
 
-Document::Slot Document::Compact(Value v) {
-  Slot slot{v.kind(), v.primitive(), 0, 0};
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      break;
-    case Value::Kind::NullRun:
-      slot.payload = v.nullCount();
-      break;
-    case Value::Kind::Object:
-      slot.payload = v.object();
-      break;
-    case Value::Kind::Primitive:
-      if (PrimitiveSize(v.primitive()) == 8) {
-        slot.payload = static_cast<std::uint32_t>(wide_.size());
-        wide_.push_back(v.bits());
-      } else {
-        slot.payload = static_cast<std::uint32_t>(v.bits());
-      }
-      break;
-  }
-  return slot;
-}
-
-Value Document::Expand(Slot s) const {
-  switch (s.kind) {
-    case Value::Kind::Null:
-      return Value::Null();
-    case Value::Kind::NullRun:
-      return Value::NullRun(s.payload);
-    case Value::Kind::Object:
-      return Value::Object(s.payload);
-    case Value::Kind::Primitive:
-      return Value::Primitive(s.primitive,
-                              PrimitiveSize(s.primitive) == 8 ? wide_[s.payload] : s.payload);
-  }
-  return Value::Null();
-}
-
 std::uint32_t Document::AddLibrary(std::string_view name) {
   libraries_.push_back(Store(name));
   return static_cast<std::uint32_t>(libraries_.size() - 1);
@@ -62,22 +24,6 @@ std::uint32_t Document::AddClassInfo(std::string_view name, std::uint32_t librar
   for (const MemberInfo& m : members) members_.push_back({Store(m.name), Store(m.type)});
   classes_.push_back(info);
   return static_cast<std::uint32_t>(classes_.size() - 1);
-}
-
-std::uint32_t Document::AddClass(std::uint32_t classInfo, bool inlineValue) {
-  StoredObject object;
-  object.kind = ObjectKind::Class;
-  object.info = classInfo;
-  object.first = static_cast<std::uint32_t>(memberSlots_.size());
-  object.count = classes_[classInfo].memberCount;
-  object.inlineValue = inlineValue;
-  memberSlots_.resize(memberSlots_.size() + object.count);
-  objects_.push_back(object);
-  return static_cast<std::uint32_t>(objects_.size() - 1);
-}
-
-void Document::SetMember(std::uint32_t object, std::uint32_t member, Value value) {
-  memberSlots_[objects_[object].first + member] = Compact(value);
 }
 
 std::uint32_t Document::AddString(std::string_view text) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "game/persistence/nrbf/Format.h"
+#include "game/persistence/nrbf/PagedVector.h"
 #include "game/persistence/nrbf/Value.h"
 
 namespace nrbf {
@@ -61,8 +61,20 @@ class Document {
                              std::span<const MemberInfo> members);
   // A new class object with null members. An inline value (a value type) is written where it is
   // referenced instead of as a record of its own.
-  std::uint32_t AddClass(std::uint32_t classInfo, bool inlineValue);
-  void SetMember(std::uint32_t object, std::uint32_t member, Value value);
+  std::uint32_t AddClass(std::uint32_t classInfo, bool inlineValue) {
+    StoredObject object;
+    object.kind = ObjectKind::Class;
+    object.info = classInfo;
+    object.first = static_cast<std::uint32_t>(memberSlots_.size());
+    object.count = classes_[classInfo].memberCount;
+    object.inlineValue = inlineValue;
+    memberSlots_.resize(memberSlots_.size() + object.count);
+    objects_.push_back(object);
+    return static_cast<std::uint32_t>(objects_.size() - 1);
+  }
+  void SetMember(std::uint32_t object, std::uint32_t member, Value value) {
+    memberSlots_[objects_[object].first + member] = Compact(value);
+  }
   std::uint32_t AddString(std::string_view text);
   // Element types are Object, String or Class; slots are nulls, null runs and object references.
   std::uint32_t AddArray(const TypeInfo& elementType, std::span<const Value> slots);
@@ -102,6 +114,11 @@ class Document {
   }
   TypeInfo memberType(std::uint32_t info, std::uint32_t index) const {
     return Expand(members_[classes_[info].firstMember + index].type);
+  }
+  // The primitive type of a member declared Primitive, None for any other.
+  PrimitiveType memberPrimitive(std::uint32_t info, std::uint32_t index) const {
+    const StoredType& t = members_[classes_[info].firstMember + index].type;
+    return t.type == BinaryType::Primitive ? t.primitive : PrimitiveType::None;
   }
   std::optional<std::uint32_t> FindMember(std::uint32_t info, std::string_view name) const;
 
@@ -155,17 +172,51 @@ class Document {
   TypeInfo Expand(const StoredType& t) const {
     return {t.type, t.primitive, View(t.className), t.library};
   }
-  Slot Compact(Value v);
-  Value Expand(Slot s) const;
+  Slot Compact(Value v) {
+    Slot slot{v.kind(), v.primitive(), 0, 0};
+    switch (v.kind()) {
+      case Value::Kind::Null:
+        break;
+      case Value::Kind::NullRun:
+        slot.payload = v.nullCount();
+        break;
+      case Value::Kind::Object:
+        slot.payload = v.object();
+        break;
+      case Value::Kind::Primitive:
+        if (PrimitiveSize(v.primitive()) == 8) {
+          slot.payload = static_cast<std::uint32_t>(wide_.size());
+          wide_.push_back(v.bits());
+        } else {
+          slot.payload = static_cast<std::uint32_t>(v.bits());
+        }
+        break;
+    }
+    return slot;
+  }
+  Value Expand(Slot s) const {
+    switch (s.kind) {
+      case Value::Kind::Null:
+        return Value::Null();
+      case Value::Kind::NullRun:
+        return Value::NullRun(s.payload);
+      case Value::Kind::Object:
+        return Value::Object(s.payload);
+      case Value::Kind::Primitive:
+        return Value::Primitive(s.primitive,
+                                PrimitiveSize(s.primitive) == 8 ? wide_[s.payload] : s.payload);
+    }
+    return Value::Null();
+  }
 
   std::string text_;
   std::vector<Span> libraries_;
   std::vector<StoredClass> classes_;
   std::vector<StoredMember> members_;
   std::vector<StoredType> elementTypes_;
-  std::deque<StoredObject> objects_;
-  std::deque<Slot> memberSlots_;
-  std::deque<Slot> arraySlots_;
+  PagedVector<StoredObject> objects_;
+  PagedVector<Slot> memberSlots_;
+  PagedVector<Slot> arraySlots_;
   std::vector<std::uint64_t> wide_;
   std::uint32_t root_ = kNone;
 };

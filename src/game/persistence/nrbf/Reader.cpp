@@ -88,7 +88,7 @@ class StreamParser {
     }
     if (!Header()) return false;
     while (true) {
-      std::uint8_t rt;
+      std::uint8_t rt = 0;
       if (!U8(rt, "record type")) return false;
       switch (static_cast<RecordType>(rt)) {
         case RecordType::MessageEnd:
@@ -107,7 +107,7 @@ class StreamParser {
           break;
         default: {
           if (nullRoot_) return Fail("records after a null root");
-          std::uint32_t object;
+          std::uint32_t object = 0;
           if (!Object(rt, 0, object)) return false;
           break;
         }
@@ -147,7 +147,7 @@ class StreamParser {
     return true;
   }
   bool I32(std::int32_t& v, const char* what) {
-    std::uint64_t bits;
+    std::uint64_t bits = 0;
     if (!Bits(4, bits, what)) return false;
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
     return true;
@@ -183,16 +183,20 @@ class StreamParser {
     if (size == 0) {
       return Fail(std::string("primitive type ") + PrimitiveTypeName(type) + " is not supported");
     }
-    std::uint64_t bits;
+    std::uint64_t bits = 0;
     if (!Bits(size, bits, "a primitive value")) return false;
     if (type == PrimitiveType::Boolean && bits > 1) {
       return Fail("boolean value " + std::to_string(bits) + " is neither 0 nor 1");
     }
-    out = doc_.Compact(Value::Primitive(type, bits));
+    out = Slot{Value::Kind::Primitive, type, 0, static_cast<std::uint32_t>(bits)};
+    if (size == 8) {
+      out.payload = static_cast<std::uint32_t>(doc_.wide_.size());
+      doc_.wide_.push_back(bits);
+    }
     return true;
   }
   bool PrimitiveCode(PrimitiveType& type) {
-    std::uint8_t code;
+    std::uint8_t code = 0;
     if (!U8(code, "a primitive type code")) return false;
     type = static_cast<PrimitiveType>(code);
     if (PrimitiveSize(type) == 0) {
@@ -202,7 +206,7 @@ class StreamParser {
     return true;
   }
   bool LibraryIndex(std::uint32_t& index) {
-    std::int32_t id;
+    std::int32_t id = 0;
     if (!I32(id, "a library id")) return false;
     auto it = libraries_.find(id);
     if (it == libraries_.end()) {
@@ -213,12 +217,12 @@ class StreamParser {
   }
 
   bool Header() {
-    std::uint8_t rt;
+    std::uint8_t rt = 0;
     if (!U8(rt, "the header")) return false;
     if (rt != static_cast<std::uint8_t>(RecordType::SerializedStreamHeader)) {
       return Fail("not an object stream: first record type " + std::to_string(rt));
     }
-    std::int32_t headerId, major, minor;
+    std::int32_t headerId = 0, major = 0, minor = 0;
     if (!I32(rootId_, "the header") || !I32(headerId, "the header") || !I32(major, "the header") ||
         !I32(minor, "the header")) {
       return false;
@@ -231,7 +235,7 @@ class StreamParser {
   }
 
   bool Library() {
-    std::int32_t id;
+    std::int32_t id = 0;
     Span name;
     if (!I32(id, "a BinaryLibrary") || !String(name, "a library name")) return false;
     if (id <= 0) return Fail("library id " + std::to_string(id) + " is not positive");
@@ -282,7 +286,7 @@ class StreamParser {
   }
 
   bool StringObject(std::uint32_t& index) {
-    std::int32_t id;
+    std::int32_t id = 0;
     Span text;
     if (!I32(id, "a BinaryObjectString") || !String(text, "a string value")) return false;
     if (!NewObject(id, ObjectKind::String, index)) return false;
@@ -293,7 +297,7 @@ class StreamParser {
 
   bool ClassInfo(bool hasLibrary, std::uint32_t& info) {
     Document::StoredClass c;
-    std::int32_t count;
+    std::int32_t count = 0;
     if (!String(c.name, "a class name") || !Count(count, "member count", 2)) return false;
     c.firstMember = static_cast<std::uint32_t>(doc_.members_.size());
     c.memberCount = static_cast<std::uint32_t>(count);
@@ -305,7 +309,7 @@ class StreamParser {
       if (!String(member(i).name, "a member name")) return false;
     }
     for (std::uint32_t i = 0; i < c.memberCount; ++i) {
-      std::uint8_t code;
+      std::uint8_t code = 0;
       if (!U8(code, "member types")) return false;
       if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray)) {
         return Fail("binary type code " + std::to_string(code) + " is not defined");
@@ -318,6 +322,11 @@ class StreamParser {
     if (hasLibrary && !LibraryIndex(c.library)) return false;
     info = static_cast<std::uint32_t>(doc_.classes_.size());
     doc_.classes_.push_back(c);
+    bool flat = true;
+    for (std::uint32_t i = 0; i < c.memberCount; ++i) {
+      flat = flat && member(i).type.type == BinaryType::Primitive;
+    }
+    flatClasses_.push_back(flat);
     return true;
   }
 
@@ -336,11 +345,11 @@ class StreamParser {
   }
 
   bool Class(RecordType rt, std::uint32_t depth, std::uint32_t& index) {
-    std::int32_t id;
-    std::uint32_t info;
+    std::int32_t id = 0;
+    std::uint32_t info = 0;
     if (!I32(id, "a class record")) return false;
     if (rt == RecordType::ClassWithId) {
-      std::int32_t metadataId;
+      std::int32_t metadataId = 0;
       if (!I32(metadataId, "a ClassWithId record")) return false;
       if (metadataId == lastMetadataId_ && metadataId != 0) {
         info = lastMetadataInfo_;
@@ -366,6 +375,15 @@ class StreamParser {
     doc_.objects_[index].info = info;
     doc_.objects_[index].first = first;
     doc_.objects_[index].count = c.memberCount;
+    if (flatClasses_[info]) {
+      // Only primitives: nothing nests, the values go straight to the end.
+      for (std::uint32_t i = 0; i < c.memberCount; ++i) {
+        Slot slot;
+        if (!Primitive(doc_.members_[c.firstMember + i].type.primitive, slot)) return false;
+        doc_.memberSlots_.push_back(slot);
+      }
+      return true;
+    }
     doc_.memberSlots_.resize(first + c.memberCount);
     for (std::uint32_t i = 0; i < c.memberCount; ++i) {
       StoredType type = doc_.members_[c.firstMember + i].type;
@@ -379,12 +397,12 @@ class StreamParser {
   }
 
   bool Array(RecordType rt, std::uint32_t depth, std::uint32_t& index) {
-    std::int32_t id, length;
+    std::int32_t id = 0, length = 0;
     StoredType element;
     if (!I32(id, "an array record")) return false;
     if (rt == RecordType::BinaryArray) {
-      std::uint8_t kind;
-      std::int32_t rank;
+      std::uint8_t kind = 0;
+      std::int32_t rank = 0;
       if (!U8(kind, "a BinaryArray")) return false;
       if (kind != static_cast<std::uint8_t>(BinaryArrayType::Single)) {
         return Fail("array kind " + std::to_string(kind) +
@@ -393,7 +411,7 @@ class StreamParser {
       if (!I32(rank, "a BinaryArray")) return false;
       if (rank != 1) return Fail("array of rank " + std::to_string(rank) + " is not supported");
       if (!I32(length, "a BinaryArray")) return false;
-      std::uint8_t code;
+      std::uint8_t code = 0;
       if (!U8(code, "a BinaryArray")) return false;
       if (code > static_cast<std::uint8_t>(BinaryType::PrimitiveArray)) {
         return Fail("binary type code " + std::to_string(code) + " is not defined");
@@ -431,7 +449,7 @@ class StreamParser {
 
   // A member value or array element that is written as a record.
   bool RecordValue(const StoredType& type, std::uint32_t depth, bool inArray, Slot& out) {
-    std::uint8_t rt;
+    std::uint8_t rt = 0;
     while (true) {
       if (!U8(rt, "a member value")) return false;
       if (rt != static_cast<std::uint8_t>(RecordType::BinaryLibrary)) break;
@@ -449,7 +467,7 @@ class StreamParser {
       case RecordType::ObjectNullMultiple256:
       case RecordType::ObjectNullMultiple: {
         if (!inArray) return Fail("null run outside an array");
-        std::uint64_t n;
+        std::uint64_t n = 0;
         bool wide = rt == static_cast<std::uint8_t>(RecordType::ObjectNullMultiple);
         if (!Bits(wide ? 4 : 1, n, "a null run")) return false;
         if (wide && n > 0x7FFFFFFFu) return Fail("negative null count");
@@ -458,7 +476,7 @@ class StreamParser {
         return true;
       }
       case RecordType::MemberReference: {
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!I32(id, "a MemberReference")) return false;
         if (id == 0) return Fail("reference to object id 0");
         out.kind = Value::Kind::Object;
@@ -468,7 +486,7 @@ class StreamParser {
       }
       case RecordType::MemberPrimitiveTyped: {
         if (type.type != BinaryType::Object) return mismatch("a typed primitive");
-        PrimitiveType p;
+        PrimitiveType p = PrimitiveType::None;
         return PrimitiveCode(p) && Primitive(p, out);
       }
       case RecordType::BinaryObjectString:
@@ -479,7 +497,7 @@ class StreamParser {
         if (!(allowed & (isString ? kMayBeString : kMayBeClass))) {
           return mismatch(isString ? "a string" : "a class record");
         }
-        std::uint32_t object;
+        std::uint32_t object = 0;
         if (!Object(rt, depth + 1, object)) return false;
         if (!isString) doc_.objects_[object].inlineValue = true;
         out.kind = Value::Kind::Object;
@@ -502,48 +520,91 @@ class StreamParser {
       doc_.root_ = kNone;
       return true;
     }
-    std::uint32_t n = static_cast<std::uint32_t>(doc_.objects_.size());
-    std::vector<std::uint32_t> byId(n);
-    std::iota(byId.begin(), byId.end(), 0u);
-    std::sort(byId.begin(), byId.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return doc_.objects_[a].id < doc_.objects_[b].id;
-    });
-    for (std::uint32_t i = 1; i < n; ++i) {
-      if (doc_.objects_[byId[i]].id == doc_.objects_[byId[i - 1]].id) {
-        return Fail("object id " + std::to_string(doc_.objects_[byId[i]].id) + " used twice");
-      }
-    }
-    auto find = [&](std::int32_t id) -> std::uint32_t {
-      auto it = std::lower_bound(
-          byId.begin(), byId.end(), id,
-          [&](std::uint32_t a, std::int32_t v) { return doc_.objects_[a].id < v; });
-      return it != byId.end() && doc_.objects_[*it].id == id ? *it : kNone;
-    };
     if (rootId_ == 0) return Fail("the header names no root object");
-    doc_.root_ = find(rootId_);
+    if (!IndexIds()) return false;
+    doc_.root_ = Find(rootId_);
     if (doc_.root_ == kNone) {
       return Fail("root object id " + std::to_string(rootId_) + " is not in the stream");
     }
-    auto resolve = [&](std::deque<Slot>& slots) {
-      for (Slot& s : slots) {
-        if (!(s.expect & kPending)) continue;
-        std::int32_t id = static_cast<std::int32_t>(s.payload);
-        std::uint32_t target = find(id);
-        if (target == kNone) {
-          return Fail("reference to object id " + std::to_string(id) +
-                      ", which the stream does not hold");
+    // Writers put a referenced object after its holder; only a reference back to an earlier
+    // object that can hold references can close a cycle, and only then is the graph walked.
+    bool backward = false;
+    for (std::uint32_t object = 0; object < doc_.objects_.size(); ++object) {
+      const Document::StoredObject o = doc_.objects_[object];
+      if (o.kind == ObjectKind::String) continue;
+      PagedVector<Slot>& slots = o.kind == ObjectKind::Array ? doc_.arraySlots_ : doc_.memberSlots_;
+      for (std::uint32_t i = o.first; i < o.first + o.count; ++i) {
+        Slot& s = slots[i];
+        if (s.kind != Value::Kind::Object) continue;
+        if (s.expect & kPending) {
+          std::int32_t id = static_cast<std::int32_t>(s.payload);
+          std::uint32_t target = Find(id);
+          if (target == kNone) {
+            return Fail("reference to object id " + std::to_string(id) +
+                        ", which the stream does not hold");
+          }
+          if (!(s.expect & KindBit(doc_.objects_[target].kind))) {
+            return Fail("reference to object id " + std::to_string(id) +
+                        ", which does not fit the declared type of its member");
+          }
+          s.payload = target;
+          s.expect = 0;
         }
-        if (!(s.expect & KindBit(doc_.objects_[target].kind))) {
-          return Fail("reference to object id " + std::to_string(id) +
-                      ", which does not fit the declared type of its member");
+        if (s.payload <= object && doc_.objects_[s.payload].kind != ObjectKind::String) {
+          backward = true;
         }
-        s.payload = target;
-        s.expect = 0;
+      }
+    }
+    return !backward || Acyclic();
+  }
+
+  // Object id -> index: a direct table when the ids are dense (as every writer numbers them), a
+  // sorted index otherwise. Duplicates are found on the way.
+  bool IndexIds() {
+    std::uint32_t n = static_cast<std::uint32_t>(doc_.objects_.size());
+    if (n == 0) return true;
+    std::int64_t lo = doc_.objects_[0].id, hi = lo;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      lo = std::min<std::int64_t>(lo, doc_.objects_[i].id);
+      hi = std::max<std::int64_t>(hi, doc_.objects_[i].id);
+    }
+    auto duplicate = [&](std::uint32_t object) {
+      return Fail("object id " + std::to_string(doc_.objects_[object].id) + " used twice");
+    };
+    if (hi - lo < 2 * std::int64_t{n} + 64) {
+      firstId_ = lo;
+      table_.assign(static_cast<std::size_t>(hi - lo + 1), kNone);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t& entry = table_[static_cast<std::size_t>(doc_.objects_[i].id - lo)];
+        if (entry != kNone) return duplicate(i);
+        entry = i;
       }
       return true;
-    };
-    if (!resolve(doc_.memberSlots_) || !resolve(doc_.arraySlots_)) return false;
-    return Acyclic();
+    }
+    sorted_.resize(n);
+    std::iota(sorted_.begin(), sorted_.end(), 0u);
+    std::sort(sorted_.begin(), sorted_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return doc_.objects_[a].id < doc_.objects_[b].id;
+    });
+    for (std::uint32_t i = 1; i < n; ++i) {
+      if (doc_.objects_[sorted_[i]].id == doc_.objects_[sorted_[i - 1]].id) {
+        return duplicate(sorted_[i]);
+      }
+    }
+    return true;
+  }
+
+  std::uint32_t Find(std::int32_t id) const {
+    if (!table_.empty()) {
+      std::int64_t at = std::int64_t{id} - firstId_;
+      return at >= 0 && at < static_cast<std::int64_t>(table_.size())
+                 ? table_[static_cast<std::size_t>(at)]
+                 : kNone;
+    }
+    auto it =
+        std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                         [&](std::uint32_t a, std::int32_t v) { return doc_.objects_[a].id < v; });
+    return it != sorted_.end() && doc_.objects_[*it].id == id ? *it : kNone;
   }
 
   // Depth-first walk from the root; meeting an object that is still being walked is a cycle.
@@ -596,6 +657,10 @@ class StreamParser {
   std::unordered_map<std::int32_t, std::uint32_t> metadata_;
   std::int32_t lastMetadataId_ = 0;
   std::uint32_t lastMetadataInfo_ = 0;
+  std::vector<bool> flatClasses_;  // per class: every member is a primitive
+  std::vector<std::uint32_t> table_;
+  std::int64_t firstId_ = 0;
+  std::vector<std::uint32_t> sorted_;
 };
 
 }  // namespace detail

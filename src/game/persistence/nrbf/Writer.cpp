@@ -1,7 +1,7 @@
 #include "game/persistence/nrbf/Writer.h"
 
+#include <algorithm>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -21,7 +21,7 @@ class Encoder {
         metadataIds_(doc.classCount(), 0) {}
 
   std::string Run() {
-    out_.reserve(256 + doc_.objectCount() * 16);
+    out_.resize(256 + doc_.objectCount() * 16);
     std::uint32_t root = doc_.root();
     Byte(RecordType::SerializedStreamHeader);
     Int32(root == kNone ? 0 : 1);
@@ -33,22 +33,28 @@ class Encoder {
     } else {
       ids_[root] = nextId_++;
       pending_.push_back(root);
-      while (!pending_.empty()) {
-        std::uint32_t object = pending_.front();
-        pending_.pop_front();
-        WriteObject(object);
-      }
+      for (std::size_t next = 0; next < pending_.size(); ++next) WriteObject(pending_[next]);
     }
     Byte(RecordType::MessageEnd);
+    out_.resize(used_);
     return std::move(out_);
   }
 
  private:
-  void Byte(RecordType t) { out_.push_back(static_cast<char>(t)); }
-  void Byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
+  // Output goes through a cursor into a buffer grown ahead, so that each value costs a few stores
+  // rather than a call into the string.
+  char* Room(std::size_t n) {
+    if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+    char* at = out_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  void Byte(RecordType t) { *Room(1) = static_cast<char>(t); }
+  void Byte(std::uint8_t b) { *Room(1) = static_cast<char>(b); }
   void Int32(std::int32_t v) { Raw(static_cast<std::uint32_t>(v), 4); }
   void Raw(std::uint64_t bits, int size) {
-    for (int i = 0; i < size; ++i) out_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    char* at = Room(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
   }
   void String(std::string_view s) {
     std::uint32_t n = static_cast<std::uint32_t>(s.size());
@@ -58,7 +64,7 @@ class Encoder {
       if (n) b |= 0x80;
       Byte(b);
     } while (n);
-    out_.append(s);
+    if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
   }
 
   void EnsureLibrary(std::uint32_t library) {
@@ -130,10 +136,10 @@ class Encoder {
       if (library != kNone) Int32(libraryIds_[library]);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-      TypeInfo t = doc_.memberType(info, i);
+      PrimitiveType primitive = doc_.memberPrimitive(info, i);
       Value v = doc_.member(object, i);
-      if (t.type == BinaryType::Primitive) {
-        Raw(v.bits(), PrimitiveSize(t.primitive));
+      if (primitive != PrimitiveType::None) {
+        Raw(v.bits(), PrimitiveSize(primitive));
       } else {
         WriteValue(v);
       }
@@ -225,10 +231,11 @@ class Encoder {
 
   const Document& doc_;
   std::string out_;
+  std::size_t used_ = 0;
   std::vector<std::int32_t> ids_;
   std::vector<std::int32_t> libraryIds_;
   std::vector<std::int32_t> metadataIds_;
-  std::deque<std::uint32_t> pending_;
+  std::vector<std::uint32_t> pending_;  // breadth first: written in order
   std::int32_t nextId_ = 1;
   std::int32_t nextInlineId_ = -1;
   int inlineDepth_ = 0;
