@@ -1,11 +1,9 @@
 #include "platform/sdk/ConsentSdkSimulator.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/io/AtomicFile.h"
 
 namespace platform::sdk {
 
@@ -48,13 +46,10 @@ void ConsentSdkSimulator::Warn(const std::string& text) const {
 }
 
 void ConsentSdkSimulator::LoadState() {
-  if (stateFile_.empty()) return;
-  std::error_code ec;
-  if (!std::filesystem::exists(stateFile_, ec)) return;
-  std::ifstream in(stateFile_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto state = nlohmann::json::parse(text.str(), nullptr, false);
+  if (stateFile_.empty() || !engine::AtomicFile::Exists(stateFile_.string())) return;
+  std::string error;
+  const auto text = engine::AtomicFile::Read(stateFile_.string(), 64 * 1024, &error);
+  const auto state = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
   std::optional<ConsentStatus> status;
   std::optional<PrivacyOptionsRequirementStatus> privacy;
   if (state.is_object() && state.contains("consentStatus") && state.at("consentStatus").is_string())
@@ -65,8 +60,8 @@ void ConsentSdkSimulator::LoadState() {
         state.at("privacyOptionsRequirementStatus").get<std::string>());
   if (!status || !privacy) {
     // Left on disk as it is: the next decided state replaces it.
-    Warn("the consent state file " + stateFile_.string() +
-         " is unreadable; starting with consent status Unknown");
+    Warn("the consent state file " + stateFile_.string() + " is unreadable" +
+         (error.empty() ? "" : " (" + error + ")") + "; starting with consent status Unknown");
     return;
   }
   status_ = *status;
@@ -77,27 +72,9 @@ void ConsentSdkSimulator::SaveStateLocked() {
   if (stateFile_.empty()) return;
   const nlohmann::json state{{"consentStatus", ToString(status_)},
                              {"privacyOptionsRequirementStatus", ToString(privacy_)}};
-  const std::string text = state.dump() + "\n";
-  std::filesystem::path temp = stateFile_;
-  temp += ".tmp";
-  std::error_code ec;
-  if (stateFile_.has_parent_path())
-    std::filesystem::create_directories(stateFile_.parent_path(), ec);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      Warn("could not write the consent state file " + temp.string());
-      std::filesystem::remove(temp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, stateFile_, ec);
-  if (ec) {
-    Warn("could not replace the consent state file " + stateFile_.string() + ": " + ec.message());
-    std::filesystem::remove(temp, ec);
-  }
+  std::string error;
+  if (!engine::AtomicFile::Write(stateFile_.string(), state.dump() + "\n", &error))
+    Warn("could not save the consent state: " + error + "; it is kept in memory");
 }
 
 void ConsentSdkSimulator::Update(const ConsentRequestParameters& parameters,

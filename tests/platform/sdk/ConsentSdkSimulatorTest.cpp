@@ -176,7 +176,9 @@ TEST_F(ConsentSim, ConsentStateSurvivesARestart) {
   EXPECT_EQ(next->GetConsentStatus(), ConsentStatus::Obtained);
   EXPECT_EQ(UpdateOnce(*next), std::nullopt);
   EXPECT_EQ(next->GetConsentStatus(), ConsentStatus::Obtained);  // no new form needed
-  EXPECT_FALSE(fs::exists(dir / "consent.json.tmp"));
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);  // no temporary file left beside the state
 }
 
 TEST_F(ConsentSim, UnreadableStateFileIsLoggedAndLeftUntilANewStateIsDecided) {

@@ -1,0 +1,36 @@
+#include "game/attribution/TenjinManager.h"
+
+#include "engine/core/Engine.h"
+#include "platform/sdk/SdkServices.h"
+
+engine::Ref<TenjinManager> TenjinManager::instance;
+
+platform::sdk::AttributionSdk& TenjinManager::Sdk() const {
+  return engine().Get<platform::sdk::SdkServices>().attribution();
+}
+
+void TenjinManager::Start() {
+  if (!instance) {
+    instance = this;
+    engine().DontDestroyOnLoad(&gameObject());
+    tenjinKey = tenjinAndroidKey;
+  } else {
+    // A copy from a new load of this scene: it goes, but the live manager connects again.
+    engine().Destroy(&gameObject());
+  }
+  instance->TenjinConnect();
+}
+
+void TenjinManager::OnApplicationPause(bool paused) {
+  if (!paused) TenjinConnect();
+}
+
+void TenjinManager::TenjinConnect() {
+  auto tenjin = Sdk().GetInstance(tenjinKey);
+  tenjin->SetAppStoreType(platform::sdk::AppStoreType::GooglePlay);
+  tenjin->Connect();
+}
+
+void TenjinManager::CallTenjinEvent(const std::string& _eventName) {
+  Sdk().GetInstance(tenjinKey)->SendEvent(_eventName);
+}
