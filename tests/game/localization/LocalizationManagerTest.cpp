@@ -148,18 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailedFetch{"Empty", ScriptedResponse::Ok(""), "The localization table is not usable"}),
     [](const testing::TestParamInfo<FailedFetch>& info) { return info.param.name; });
 
-TEST_F(LocalizationManagerTest, RefusedConnectionIsReportedWithTheRequestsError) {
+TEST_F(LocalizationManagerTest, OfflineTheStoredCopyServes) {
+  ASSERT_TRUE(SerializationManager::Save(engine_, kSmallTable, "Localization"));
   RefusingPort port;
   LocalizationManager* manager = MakeManager(port.Url("/table"));
   int failures = 0;
+  int uiUpdates = 0;
   manager->RegisterFailedCallback([&] { ++failures; });
+  manager->RegisterUIUpdateCallback([&] { ++uiUpdates; });
   ASSERT_TRUE(RunUntilSettled(manager));
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(manager->GetDataStatus(), Status::failed);
+  EXPECT_EQ(uiUpdates, 1);  // the drop-down of languages is filled from the copy
   EXPECT_TRUE(engine_.log().ContainsSubstring("Fetching the localization table from " +
                                               port.Url("/table") + " failed: "));
-  EXPECT_TRUE(engine_.log().Contains(
-      "No stored copy of the localization table to fall back on; texts stay as written"));
+  EXPECT_EQ(manager->GetDataStatus(), Status::fetched);
+  ASSERT_NE(manager->GetLanguagesList(), nullptr);
+  manager->OnUpdateLocalization(1, false);
+  EXPECT_EQ(manager->LocalizeText("new mail received"), "New mail received");
 }
 
 TEST_F(LocalizationManagerTest, WithoutAStoredCopyAFailureLeavesLookupsEmptyUntilARetry) {
@@ -175,6 +180,8 @@ TEST_F(LocalizationManagerTest, WithoutAStoredCopyAFailureLeavesLookupsEmptyUnti
   EXPECT_EQ(manager->GetLanguagesList(), nullptr);
   EXPECT_EQ(manager->LocalizeText("new mail received"), "");
   EXPECT_FALSE(SerializationManager::IsFileSaved(engine_, "Localization"));
+  EXPECT_TRUE(engine_.log().Contains(
+      "No stored copy of the localization table to fall back on; texts stay as written"));
 
   // While failed, a language change ends at once without refreshing anything.
   int refreshed = 0;
