@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
+#include "platform/outline/Outline.h"
 
 namespace app {
 
@@ -19,11 +21,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
+uniform float uExtrude;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
+  w.xyz += normalize(mat3(uModel) * aNormal) * uExtrude;
   vWorld = w.xyz;
   vNormal = mat3(uModel) * aNormal;
   vUv = aUv;
@@ -45,8 +49,13 @@ uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform vec3 uEye;
 uniform vec4 uFog;
+uniform int uFlat;
 out vec4 frag;
 void main() {
+  if (uFlat == 1) {
+    frag = uColor;
+    return;
+  }
   vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
   vec3 n = normalize(vNormal);
   float diffuse = max(dot(n, -uLightDir), 0.0);
@@ -179,6 +188,8 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
   glUniform4f(lit_.Uniform("uFog"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b,
               settings.fog ? settings.fogDensity : 0.0f);
   glUniform1i(lit_.Uniform("uTex"), 0);
+  glUniform1f(lit_.Uniform("uExtrude"), 0);
+  glUniform1i(lit_.Uniform("uFlat"), 0);
   glActiveTexture(GL_TEXTURE0);
 
   const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor"),
@@ -216,6 +227,79 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
       }
     }
   }
+  glBindVertexArray(0);
+  DrawParticles(engine);
+  DrawOutlines(engine);
+}
+
+void SceneRenderer::DrawParticles(engine::Engine& engine) {
+  auto systems = engine.FindObjectsOfType<engine::ParticleSystem>();
+  if (systems.empty()) return;
+  // Each particle is a small cube: cheap, reads as a droplet from any side.
+  static const auto droplet = engine::Mesh::Box({1, 1, 1});
+  const GpuMesh& mesh = MeshFor(droplet);
+  glBindVertexArray(mesh.vao);
+  glUniform1i(lit_.Uniform("uFlat"), 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor");
+  for (auto* ps : systems) {
+    for (const auto& p : ps->particles()) {
+      engine::Vector3 pos = ps->WorldPosition(p);
+      float s = p.size;
+      SetMatrix(uModel, engine::Matrix4x4::TRS(pos, engine::Quaternion::identity(), {s, s, s}));
+      glUniform4f(uColor, p.color.r, p.color.g, p.color.b, p.color.a);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
+    }
+  }
+  glDisable(GL_BLEND);
+  glUniform1i(lit_.Uniform("uFlat"), 0);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawOutlines(engine::Engine& engine) {
+  auto outlines = engine.FindObjectsOfType<platform::outline::Outline>();
+  bool any = false;
+  for (auto* o : outlines) any |= o->isActiveAndEnabled();
+  if (!any) return;
+  glEnable(GL_STENCIL_TEST);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor");
+  glUniform1i(lit_.Uniform("uFlat"), 1);
+  for (auto* o : outlines) {
+    if (!o->isActiveAndEnabled()) continue;
+    auto renderers = o->gameObject().GetComponentsInChildren<engine::MeshRenderer>();
+    // Mark the object's own pixels, then draw a slightly inflated copy everywhere else.
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUniform1f(lit_.Uniform("uExtrude"), 0);
+    for (auto* r : renderers) {
+      if (!r->enabled() || !r->mesh()) continue;
+      const GpuMesh& mesh = MeshFor(r->mesh());
+      SetMatrix(uModel, r->transform().localToWorldMatrix());
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glUniform1f(lit_.Uniform("uExtrude"), 0.01f * o->outlineWidth);
+    glUniform4f(uColor, o->outlineColor.r, o->outlineColor.g, o->outlineColor.b, o->outlineColor.a);
+    for (auto* r : renderers) {
+      if (!r->enabled() || !r->mesh()) continue;
+      const GpuMesh& mesh = MeshFor(r->mesh());
+      SetMatrix(uModel, r->transform().localToWorldMatrix());
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
+    }
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
+  glDisable(GL_STENCIL_TEST);
+  glUniform1f(lit_.Uniform("uExtrude"), 0);
+  glUniform1i(lit_.Uniform("uFlat"), 0);
   glBindVertexArray(0);
 }
 

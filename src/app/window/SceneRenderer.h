@@ -42,6 +42,8 @@ class SceneRenderer {
   };
   const GpuMesh& MeshFor(const std::shared_ptr<engine::Mesh>& mesh);
   GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
+  void DrawParticles(engine::Engine& engine);
+  void DrawOutlines(engine::Engine& engine);
 
   GlShader lit_;
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;

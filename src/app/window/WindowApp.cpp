@@ -13,8 +13,10 @@
 #include "app/lib/HeadlessRunner.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/Screenshot.h"
+#include "app/window/SdlAudio.h"
 #include "app/window/SdlInput.h"
 #include "app/window/UiRenderer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 
 namespace app {
@@ -41,6 +43,7 @@ bool OpenWindow(SdlWindow& w, bool hidden, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   w.window = SDL_CreateWindow("Tankworks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
@@ -84,6 +87,10 @@ int RunWindow(const CommandLine& cl) {
     std::fprintf(stderr, "tankworks: shader error: %s\n", error.c_str());
     return 1;
   }
+
+  SdlAudio audio;
+  if (!capture && !audio.Open(engine.Get<engine::AudioSystem>()))
+    engine.log().Warning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
 
   long framesLeft = cl.frames >= 0 ? cl.frames : (capture ? 30 : -1);
   bool fullscreen = false;
