@@ -16,17 +16,108 @@ namespace {
 // counting as rust.
 constexpr std::uint8_t kBareMetalAlpha = 120;
 
-std::uint8_t Mix(std::uint8_t a, std::uint8_t b, float t) {
-  return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+// a + (b - a) * t / scale, rounded, for t in 0..scale.
+std::uint8_t Mix(std::uint8_t a, std::uint8_t b, int t, int scale) {
+  return static_cast<std::uint8_t>((a * (scale - t) + b * t + scale / 2) / scale);
 }
 
-Color32 Mix(Color32 a, Color32 b, float t) {
-  return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), 255};
+Color32 Mix(Color32 a, Color32 b, int t, int scale) {
+  return {Mix(a.r, b.r, t, scale), Mix(a.g, b.g, t, scale), Mix(a.b, b.b, t, scale), 255};
 }
 
-// First texel index whose centre lies at or beyond `edge` (a UV coordinate).
+// The look of a rust-stage texel with `left` rust (see the encoding in the header).
+void WriteRustTexel(std::uint8_t* px, Color32 rust, Color32 bareMetal, std::uint8_t left,
+                    bool sanded) {
+  Color32 shown = rust;
+  std::uint8_t alpha = left;
+  if (left < PaintableTexture::kCoverageCutoff && sanded) {
+    shown = Mix(bareMetal, rust, left, PaintableTexture::kCoverageCutoff);
+    alpha = std::max(left, kBareMetalAlpha);
+  }
+  px[0] = shown.r;
+  px[1] = shown.g;
+  px[2] = shown.b;
+  px[3] = alpha;
+}
+
+// The per-texel work of one stamp. Each kernel holds plain pointers and a local tally, so the
+// hot loop does not reload the texture's members after every byte it writes. Each returns
+// whether the texel changed.
+template <class Texel>
+struct SandRust {
+  Texel* texels;
+  std::uint8_t* rgba;
+  const std::uint8_t* sandedLook;
+  int remainingChange = 0;
+
+  bool operator()(std::size_t i, int delta) {
+    Texel& texel = texels[i];
+    const int left = texel.rust;
+    const int next = left > delta ? left - delta : 0;
+    const bool changed = next != left || texel.sanded == 0;
+    texel.rust = static_cast<std::uint8_t>(next);
+    texel.sanded = 1;
+    std::uint8_t* px = rgba + i * 4;
+    const int before = px[3] >> 7;
+    const std::uint8_t* look = sandedLook + (texel.shade * 256 + next) * 4;
+    std::memcpy(px, look, 4);
+    remainingChange += (look[3] >> 7) - before;
+    return changed;
+  }
+};
+
+// In the painting stage a texel needs work while its alpha is below the cutoff.
+template <class Texel>
+struct StripPaint {
+  Texel* texels;
+  std::uint8_t* rgba;
+  int remainingChange = 0;
+
+  bool operator()(std::size_t i, int delta) {
+    const int laid = texels[i].paint;
+    const int next = laid > delta ? laid - delta : 0;
+    texels[i].paint = static_cast<std::uint8_t>(next);
+    rgba[i * 4 + 3] = static_cast<std::uint8_t>(next);
+    remainingChange += (laid >> 7) - (next >> 7);
+    return next != laid;
+  }
+};
+
+template <class Texel>
+struct LayPaint {
+  Texel* texels;
+  std::uint8_t* rgba;
+  Color32 color;
+  int remainingChange = 0;
+
+  bool operator()(std::size_t i, int delta) {
+    std::uint8_t* px = rgba + i * 4;
+    const int laid = texels[i].paint;
+    // The new coat mixes with what is there in proportion to the amounts.
+    const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
+    const auto mix = [share](std::uint8_t from, std::uint8_t to) {
+      return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
+    };
+    const std::uint8_t r = mix(px[0], color.r), g = mix(px[1], color.g), b = mix(px[2], color.b);
+    const int next = std::min(255, laid + delta);
+    const bool changed = (next != laid) | (r != px[0]) | (g != px[1]) | (b != px[2]);
+    texels[i].paint = static_cast<std::uint8_t>(next);
+    px[0] = r;
+    px[1] = g;
+    px[2] = b;
+    px[3] = static_cast<std::uint8_t>(next);
+    remainingChange += (laid >> 7) - (next >> 7);
+    return changed;
+  }
+};
+
+// First texel index whose centre lies at or beyond `edge` (a UV coordinate). The ceiling is
+// done in integers because it runs twice per stamped row and std::ceil is a library call on
+// baseline x86-64. Callers keep `edge` within a few texture widths.
 int FirstTexelFrom(float edge, int size) {
-  return static_cast<int>(std::ceil(edge * size - 0.5f));
+  const float x = edge * size - 0.5f;
+  const int truncated = static_cast<int>(x);
+  return truncated + (static_cast<float>(truncated) < x ? 1 : 0);
 }
 
 bool FootprintUsable(const UvFootprint& f) {
@@ -69,7 +160,18 @@ PaintableTexture::PaintableTexture(engine::Log& log, const Settings& settings,
   }
   RustPattern pattern = RustPattern::Generate(style_, settings.seed, width_, height_, surface);
   startRust_ = std::move(pattern.rust);
-  tone_ = std::move(pattern.tone);
+  texels_.resize(startRust_.size());
+  for (std::size_t i = 0; i < texels_.size(); ++i) {
+    texels_[i].shade = static_cast<std::uint8_t>(pattern.tone[i] * kShades / 256);
+  }
+  sandedLook_.resize(static_cast<std::size_t>(kShades) * 256 * 4);
+  for (int shade = 0; shade < kShades; ++shade) {
+    rustByShade_[shade] = Mix(style_.rustDark, style_.rustLight, shade, kShades - 1);
+    for (int left = 0; left < 256; ++left) {
+      WriteRustTexel(&sandedLook_[(static_cast<std::size_t>(shade) * 256 + left) * 4],
+                     rustByShade_[shade], style_.bareMetal, static_cast<std::uint8_t>(left), true);
+    }
+  }
   Reset();
 }
 
@@ -79,46 +181,17 @@ Color32 PaintableTexture::Pixel(int x, int y) const {
   return {rgba_[o], rgba_[o + 1], rgba_[o + 2], rgba_[o + 3]};
 }
 
-bool PaintableTexture::NeedsWork(std::size_t i) const {
-  bool opaque = rgba_[i * 4 + 3] >= kCoverageCutoff;
-  return stage_ == Stage::RustRemoval ? opaque : !opaque;
-}
-
-void PaintableTexture::ComposeRust(std::size_t i) {
-  Color32 rust = Mix(style_.rustDark, style_.rustLight, tone_[i] / 255.0f);
-  std::uint8_t left = rust_[i];
-  Color32 shown = rust;
-  std::uint8_t alpha = left;
-  if (left < kCoverageCutoff && sanded_[i]) {
-    shown = Mix(style_.bareMetal, rust, left / static_cast<float>(kCoverageCutoff));
-    alpha = std::max(left, kBareMetalAlpha);
-  }
-  std::uint8_t* px = &rgba_[i * 4];
-  px[0] = shown.r;
-  px[1] = shown.g;
-  px[2] = shown.b;
-  px[3] = alpha;
-}
-
-void PaintableTexture::ComposeAll() {
-  const std::size_t n = static_cast<std::size_t>(texelCount());
-  rgba_.resize(n * 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (stage_ == Stage::RustRemoval) {
-      ComposeRust(i);
-    } else {
-      rgba_[i * 4 + 3] = paint_[i];
-    }
-  }
-}
-
 void PaintableTexture::Reset() {
   const std::size_t n = static_cast<std::size_t>(texelCount());
   stage_ = Stage::RustRemoval;
-  rust_ = startRust_;
-  sanded_.assign(n, 0);
-  paint_.assign(n, 0);
-  ComposeAll();
+  rgba_.resize(n * 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    Texel& texel = texels_[i];
+    texel.rust = startRust_[i];
+    texel.sanded = 0;
+    texel.paint = 0;
+    WriteRustTexel(&rgba_[i * 4], rustByShade_[texel.shade], style_.bareMetal, texel.rust, false);
+  }
   remaining_ = RecountRemaining();
   ++revision_;
 }
@@ -127,7 +200,7 @@ void PaintableTexture::AdvanceStage() {
   if (stage_ == Stage::Painting) return;
   stage_ = Stage::Painting;
   const std::size_t n = static_cast<std::size_t>(texelCount());
-  std::fill(paint_.begin(), paint_.end(), 0);
+  for (Texel& texel : texels_) texel.paint = 0;
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t* px = &rgba_[i * 4];
     px[0] = style_.bareMetal.r;
@@ -164,39 +237,100 @@ int PaintableTexture::RecountRemaining() const {
   return stage_ == Stage::RustRemoval ? opaque : texelCount() - opaque;
 }
 
-bool PaintableTexture::ApplyTexel(std::size_t i, const Brush& brush, int delta) {
-  const bool before = NeedsWork(i);
-  std::uint8_t* px = &rgba_[i * 4];
-  if (stage_ == Stage::RustRemoval) {
-    std::uint8_t left = rust_[i];
-    std::uint8_t next = static_cast<std::uint8_t>(std::max(0, left - delta));
-    if (next == left && sanded_[i]) return false;
-    rust_[i] = next;
-    sanded_[i] = 1;
-    ComposeRust(i);
-  } else if (brush.kind == BrushKind::Paint) {
-    std::uint8_t laid = paint_[i];
-    // The new coat mixes with what is there in proportion to the amounts.
-    float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
-    Color32 mixed = Mix(Color32{px[0], px[1], px[2], 255}, brush.color, share);
-    std::uint8_t next = static_cast<std::uint8_t>(std::min(255, laid + delta));
-    if (next == laid && mixed.r == px[0] && mixed.g == px[1] && mixed.b == px[2]) return false;
-    paint_[i] = next;
-    px[0] = mixed.r;
-    px[1] = mixed.g;
-    px[2] = mixed.b;
-    px[3] = next;
-  } else {
-    std::uint8_t laid = paint_[i];
-    std::uint8_t next = static_cast<std::uint8_t>(std::max(0, laid - delta));
-    if (next == laid) return false;
-    paint_[i] = next;
-    px[3] = next;
+void PaintableTexture::PrepareDeltas(const Brush& brush) {
+  if (deltas_.hardness == brush.hardness && deltas_.strength == brush.strength) return;
+  deltas_.hardness = brush.hardness;
+  deltas_.strength = brush.strength;
+  for (int k = 0; k < 256; ++k) {
+    float weight = brush.Weight(std::sqrt((k + 0.5f) / 256.0f));
+    // Every texel inside the footprint moves at least one step, so a soft rim still finishes.
+    deltas_.delta[k] = static_cast<std::uint8_t>(
+        std::max(1, static_cast<int>(brush.strength * weight * 255.0f + 0.5f)));
   }
-  const bool after = NeedsWork(i);
-  remaining_ += static_cast<int>(after) - static_cast<int>(before);
-  return true;
 }
+
+namespace {
+
+// Calls kernel(texel index, delta) for every texel whose centre lies inside the footprint's
+// ellipse and chart, `deltas` giving the change by squared distance; returns how many calls
+// changed something.
+//
+// The loop works on a local copy of the kernel with every constant held in locals: the pixel
+// writes are bytes, which may alias anything reachable through a pointer, so nothing the loop
+// reads may be. Spots are small (tens of rows of a few texels), so the per-row set-up is kept
+// to one square root and no library calls.
+template <class Kernel>
+int ForEachTexel(int width, int height, const UvFootprint& footprint,
+                 const std::array<std::uint8_t, 256>& deltaTable, Kernel& kernel) {
+  const float invW = 1.0f / static_cast<float>(width);
+  const float invH = 1.0f / static_cast<float>(height);
+  // Clamped so the texel ranges below stay small integers whatever the caller sent.
+  const float cu = std::clamp(footprint.centre.x, -1.0f, 2.0f);
+  const float cv = std::clamp(footprint.centre.y, -1.0f, 2.0f);
+  const float ru = std::min(footprint.radius.x, 4.0f);
+  const float rv = std::min(footprint.radius.y, 4.0f);
+  const UvRect chart{
+      std::clamp(footprint.chart.u0, 0.0f, 1.0f), std::clamp(footprint.chart.v0, 0.0f, 1.0f),
+      std::clamp(footprint.chart.u1, 0.0f, 1.0f), std::clamp(footprint.chart.v1, 0.0f, 1.0f)};
+
+  const int xMin = FirstTexelFrom(chart.u0, width), xMax = FirstTexelFrom(chart.u1, width) - 1;
+  const int yMin = FirstTexelFrom(chart.v0, height), yMax = FirstTexelFrom(chart.v1, height) - 1;
+  if (xMin > xMax || yMin > yMax) return 0;
+  const int y0 = std::max(yMin, FirstTexelFrom(cv - rv, height));
+  const int y1 = std::min(yMax, FirstTexelFrom(cv + rv, height) - 1);
+  const int columns = xMax - xMin + 1;
+  const float period = columns * invW;
+  const float invRu2 = 1.0f / (ru * ru);
+  const float invRv = 1.0f / rv;
+  const std::uint8_t* deltas = deltaTable.data();
+  const bool wrap = footprint.wrapU;
+
+  Kernel local = kernel;
+  int changed = 0;
+  for (int y = y0; y <= y1; ++y) {
+    const float dv = ((y + 0.5f) * invH - cv) * invRv;
+    const float dv2 = dv * dv;
+    if (dv2 >= 1.0f) continue;
+    const std::size_t row = static_cast<std::size_t>(y) * width;
+    // The ellipse's span on this row; the distance test still decides each texel.
+    const float halfSpan = ru * std::sqrt(1.0f - dv2);
+    const int x0 = FirstTexelFrom(cu - halfSpan, width);
+    const int x1 = FirstTexelFrom(cu + halfSpan, width) - 1;
+
+    if (wrap && x1 - x0 + 1 >= columns) {
+      // The spot goes right round: every column, each at its distance across the seam.
+      for (int x = xMin; x <= xMax; ++x) {
+        float du = (x + 0.5f) * invW - cu;
+        du -= period * std::round(du / period);
+        const float d2 = du * du * invRu2 + dv2;
+        if (d2 >= 1.0f) continue;
+        changed += local(row + static_cast<std::size_t>(x),
+                         deltas[std::min(255, static_cast<int>(d2 * 256.0f))]);
+      }
+      continue;
+    }
+    // One run inside the chart's columns and, when wrapping, the parts that spill over the seam
+    // and continue from the other side.
+    auto run = [row, invW, cu, invRu2, dv2, deltas](Kernel& k, int from, int to, int shift) {
+      int n = 0;
+      for (int x = from; x <= to; ++x) {
+        const float du = (x + 0.5f) * invW - cu;
+        const float d2 = du * du * invRu2 + dv2;
+        if (d2 >= 1.0f) continue;
+        n += k(row + static_cast<std::size_t>(x + shift),
+               deltas[std::min(255, static_cast<int>(d2 * 256.0f))]);
+      }
+      return n;
+    };
+    changed += run(local, std::max(x0, xMin), std::min(x1, xMax), 0);
+    if (wrap && x0 < xMin) changed += run(local, x0, xMin - 1, columns);
+    if (wrap && x1 > xMax) changed += run(local, xMax + 1, x1, -columns);
+  }
+  kernel.remainingChange = local.remainingChange;
+  return changed;
+}
+
+}  // namespace
 
 StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& footprint) {
   if (!brush.IsValid()) {
@@ -215,59 +349,21 @@ StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& foot
   }
   if (stage_ == Stage::RustRemoval && brush.kind == BrushKind::Paint) return {};
 
+  PrepareDeltas(brush);
   StampOutcome outcome{true, 0};
-  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  // Clamped so the texel ranges below stay small integers whatever the caller sent.
-  const float cu = std::clamp(footprint.centre.x, -1.0f, 2.0f);
-  const float cv = std::clamp(footprint.centre.y, -1.0f, 2.0f);
-  const float ru = std::min(footprint.radius.x, 4.0f);
-  const float rv = std::min(footprint.radius.y, 4.0f);
-  const UvRect chart{
-      std::clamp(footprint.chart.u0, 0.0f, 1.0f), std::clamp(footprint.chart.v0, 0.0f, 1.0f),
-      std::clamp(footprint.chart.u1, 0.0f, 1.0f), std::clamp(footprint.chart.v1, 0.0f, 1.0f)};
-
-  const int xMin = FirstTexelFrom(chart.u0, width_), xMax = FirstTexelFrom(chart.u1, width_) - 1;
-  const int yMin = FirstTexelFrom(chart.v0, height_), yMax = FirstTexelFrom(chart.v1, height_) - 1;
-  if (xMin > xMax || yMin > yMax) return outcome;
-  const int y0 = std::max(yMin, FirstTexelFrom(cv - rv, height_));
-  const int y1 = std::min(yMax, FirstTexelFrom(cv + rv, height_) - 1);
-
-  const int columns = xMax - xMin + 1;
-  const float period = columns / w;
-  int x0 = FirstTexelFrom(cu - ru, width_);
-  int x1 = FirstTexelFrom(cu + ru, width_) - 1;
-  bool wholeRing = false;
-  if (!footprint.wrapU) {
-    x0 = std::max(x0, xMin);
-    x1 = std::min(x1, xMax);
-  } else if (x1 - x0 + 1 >= columns) {
-    wholeRing = true;
-    x0 = xMin;
-    x1 = xMax;
-  }
-
-  for (int y = y0; y <= y1; ++y) {
-    const float dv = ((y + 0.5f) / h - cv) / rv;
-    const float dv2 = dv * dv;
-    if (dv2 >= 1.0f) continue;
-    for (int k = x0; k <= x1; ++k) {
-      int x = k;
-      float du = (k + 0.5f) / w - cu;
-      if (wholeRing) {
-        du -= period * std::round(du / period);
-      } else if (footprint.wrapU) {
-        x = xMin + ((k - xMin) % columns + columns) % columns;
-      }
-      du /= ru;
-      const float d2 = du * du + dv2;
-      if (d2 >= 1.0f) continue;
-      const float weight = brush.Weight(std::sqrt(d2));
-      if (weight <= 0.0f) continue;
-      const int delta =
-          std::max(1, static_cast<int>(std::lround(brush.strength * weight * 255.0f)));
-      const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-      if (ApplyTexel(i, brush, delta)) ++outcome.texelsChanged;
-    }
+  auto walk = [&](auto& kernel) {
+    outcome.texelsChanged = ForEachTexel(width_, height_, footprint, deltas_.delta, kernel);
+    remaining_ += kernel.remainingChange;
+  };
+  if (stage_ == Stage::RustRemoval) {
+    SandRust<Texel> kernel{texels_.data(), rgba_.data(), sandedLook_.data(), 0};
+    walk(kernel);
+  } else if (brush.kind == BrushKind::Sanding) {
+    StripPaint<Texel> kernel{texels_.data(), rgba_.data(), 0};
+    walk(kernel);
+  } else {
+    LayPaint<Texel> kernel{texels_.data(), rgba_.data(), brush.color, 0};
+    walk(kernel);
   }
   if (outcome.texelsChanged > 0) ++revision_;
   return outcome;

@@ -34,10 +34,16 @@ std::vector<ShapeCase> Shapes() {
         {0.999f, 0.01f},
         {0.25f, 0.875f},
         {0.49f, 0.99f},
-        {0.75f, 0.76f}}},
+        {0.75f, 0.76f},
+        {0.613f, 0.754f}}},
       {"Sphere",
        SurfaceProjection::Sphere(0.5f),
-       {{0.17f, 0.25f}, {0.01f, 0.01f}, {0.33f, 0.49f}, {0.8f, 0.6f}, {0.99f, 0.51f}}},
+       {{0.17f, 0.25f},
+        {0.01f, 0.01f},
+        {0.33f, 0.49f},
+        {0.8f, 0.6f},
+        {0.99f, 0.51f},
+        {0.707f, 0.004f}}},
   };
 }
 
@@ -116,9 +122,10 @@ class Spray {
     }
   }
 
-  // Sweeps the aim over the whole surface, one frame per aim point.
-  void Sweep(const SurfaceProjection& surface, int grid, int perFrame) {
-    for (int y = 0; y < grid; ++y) {
+  // Sweeps the aim over the surface shown in the mask below `vMax` (all of it by default), one
+  // frame per aim point.
+  void Sweep(const SurfaceProjection& surface, int grid, int perFrame, float vMax = 1.0f) {
+    for (int y = 0; y < grid && (y + 0.5f) / grid < vMax; ++y) {
       for (int x = 0; x < grid; ++x) {
         Frame(surface.SurfaceAt({(x + 0.5f) / grid, (y + 0.5f) / grid}), perFrame);
       }
@@ -156,6 +163,10 @@ TEST_P(PaintableShape, ShortBurstsLeaveThePartUnfinishedFullCoverageFinishesIt) 
   const float afterBurst = Ratio(counter);
   EXPECT_LT(afterBurst, rusty) << "the burst did some work";
   EXPECT_GT(afterBurst, 0.5f) << "one second on one spot must not clean the part";
+
+  sander.Sweep(surface, 48, 3, 0.5f);
+  counter.Update();
+  EXPECT_GT(Ratio(counter), 0.2f) << "half the surface done is not the part done";
 
   int sweeps = 0;
   while (Ratio(counter) >= kThreshold && sweeps < 4) {
