@@ -57,6 +57,56 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   SweepResult best;
 };
 
+// Walks the broadphase itself so that boxes - most of a workshop - are tested exactly in box
+// space with Bullet's ray/box routine; other shapes go through Bullet's ray/convex test.
+struct BroadphaseRay : btBroadphaseRayCallback {
+  BroadphaseRay(const QueryFilter& f, const btVector3& from, const btVector3& to)
+      : narrow(f, from, to), rayFrom(from), rayTo(to) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+    fromTrans.setIdentity();
+    fromTrans.setOrigin(from);
+    toTrans.setIdentity();
+    toTrans.setOrigin(to);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (narrow.m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!narrow.needsCollision(object->getBroadphaseHandle())) return true;
+    ColliderSlot* slot = SlotOf(object);
+    if (!slot || pd::ShapeContains(*slot, rayFrom)) return true;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btTransform& pose = object->getWorldTransform();
+      btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      btScalar param = narrow.m_closestHitFraction;
+      btVector3 n;
+      if (btRayAabb(pose.invXform(rayFrom), pose.invXform(rayTo), -half, half, param, n) &&
+          param < narrow.m_closestHitFraction) {
+        narrow.m_closestHitFraction = param;
+        narrow.m_collisionObject = object;
+        btVector3 point;
+        point.setInterpolate3(rayFrom, rayTo, param);
+        // btRayAabb reports the face normal pointing into the box.
+        narrow.best = SweepResult{slot, static_cast<float>(param), FromBt(point),
+                                  FromBt(pose.getBasis() * -n)};
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape,
+                                      object->getWorldTransform(), narrow);
+    }
+    return true;
+  }
+  RayCallback narrow;
+  btVector3 rayFrom, rayTo;
+  btTransform fromTrans, toTrans;
+};
+
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   SweepCallback(const QueryFilter& f, const btVector3& direction,
                 const std::vector<const ColliderSlot*>& skip)
@@ -123,10 +173,10 @@ struct ContactCallback : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& to, const QueryFilter& filter,
                              SweepResult& out) {
-  RayCallback cb(filter, from, to);
-  world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  out = cb.best;
+  BroadphaseRay cb(filter, from, to);
+  broadphase.rayTest(from, to, cb);
+  if (!cb.narrow.hasHit()) return false;
+  out = cb.narrow.best;
   return true;
 }
 

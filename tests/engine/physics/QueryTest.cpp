@@ -132,6 +132,40 @@ TEST_F(QueryTest, CollidersFollowTheirTransformScaleAndRotation) {
   EXPECT_NEAR(physics().Raycast({3, 0, 0}, {0, 0, 1}, 100)->distance, 4.0f, 1e-3f);
 }
 
+TEST_F(QueryTest, HitNormalsAndPointsLieOnTheTurnedShapes) {
+  // Each shape turned 30 degrees about Y and hit head-on along +z through its centre.
+  engine::GameObject* box = Box("Box", {0, 0, 5}, {2, 2, 2});
+  engine::GameObject* ball = engine_.CreateGameObject("Ball");
+  ball->transform().setPosition({10, 0, 5});
+  ball->AddComponent<engine::SphereCollider>()->setRadius(1);
+  engine::GameObject* pill = engine_.CreateGameObject("Pill");
+  pill->transform().setPosition({20, 0, 5});
+  auto* capsule = pill->AddComponent<engine::CapsuleCollider>();
+  capsule->setRadius(1);
+  capsule->setHeight(4);
+  for (engine::GameObject* o : {box, ball, pill})
+    o->transform().setRotation(engine::Quaternion::Euler(0, 30, 0));
+  physics().SyncTransforms();
+
+  const float s = std::sin(30 * engine::Mathf::Deg2Rad), c = std::cos(30 * engine::Mathf::Deg2Rad);
+  auto boxHit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 100);
+  ASSERT_TRUE(boxHit);
+  EXPECT_NEAR(boxHit->normal.x, -s, 1e-3f);  // the turned front face
+  EXPECT_NEAR(boxHit->normal.z, -c, 1e-3f);
+  EXPECT_NEAR(boxHit->distance, 5 - 1 / c, 1e-3f);
+  for (float x : {10.0f, 20.0f}) {
+    auto hit = physics().Raycast({x, 0, 0}, {0, 0, 1}, 100);
+    ASSERT_TRUE(hit) << x;
+    EXPECT_NEAR(hit->normal.z, -1, 1e-2f) << x;  // round in the XZ plane
+    EXPECT_NEAR(hit->distance, 4, 1e-2f) << x;
+  }
+  // Off-centre on the sphere: the normal points from its centre to the hit point.
+  auto side = physics().Raycast({10.6f, 0, 0}, {0, 0, 1}, 100);
+  ASSERT_TRUE(side);
+  Vector3 radial = (side->point - Vector3{10, 0, 5}).normalized();
+  EXPECT_NEAR(Vector3::Dot(radial, side->normal), 1, 1e-2f);
+}
+
 TEST_F(QueryTest, MovedCollidersAreSeenAfterTheNextFrame) {
   engine::GameObject* box = Box("Box", {0, 0, 5});
   ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, 100));

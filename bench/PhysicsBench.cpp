@@ -1,0 +1,135 @@
+// Physics and particle costs against a workshop-sized scene of 500 colliders.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/ParticleWorld.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace {
+
+using engine::Vector3;
+
+std::unique_ptr<engine::Engine> MakeEngine() {
+  engine::EngineOptions o;
+  o.dataDir = "/tmp/tankworks-bench";
+  o.echoLog = false;
+  auto e = std::make_unique<engine::Engine>(o);
+  e->log().SetEcho(nullptr);
+  return e;
+}
+
+// A floor and 499 parts scattered over a 40 x 40 m workshop, up to 3 m high: boxes, spheres and
+// capsules of 0.2 to 1.5 m.
+void BuildWorkshop(engine::Engine& e) {
+  engine::Random r(42);
+  auto* floor = e.CreateGameObject("Floor");
+  floor->transform().setPosition({0, -0.5f, 0});
+  floor->AddComponent<engine::BoxCollider>()->setSize({40, 1, 40});
+  for (int i = 0; i < 499; ++i) {
+    auto* o = e.CreateGameObject("Part" + std::to_string(i));
+    o->transform().setPosition(
+        {r.Range(-19.0f, 19.0f), r.Range(0.2f, 3.0f), r.Range(-19.0f, 19.0f)});
+    o->transform().setRotation(engine::Quaternion::Euler(0, r.Range(0.0f, 360.0f), 0));
+    float s = r.Range(0.2f, 1.5f);
+    switch (i % 3) {
+      case 0:
+        o->AddComponent<engine::BoxCollider>()->setSize({s, s * 0.5f, s});
+        break;
+      case 1:
+        o->AddComponent<engine::SphereCollider>()->setRadius(s * 0.5f);
+        break;
+      default: {
+        auto* c = o->AddComponent<engine::CapsuleCollider>();
+        c->setRadius(s * 0.25f);
+        c->setHeight(s);
+      }
+    }
+  }
+  // Let the scene run a little, as a loaded workshop has: the broadphase settles its trees.
+  e.RunFor(1.0);
+}
+
+// 1,000 view-length rays (10 m) per frame from random points in random directions.
+void BM_Raycast1000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto& physics = e->Get<engine::PhysicsWorld>();
+  engine::Random r(7);
+  std::vector<std::pair<Vector3, Vector3>> rays;
+  for (int i = 0; i < 1000; ++i)
+    rays.emplace_back(Vector3{r.Range(-18.0f, 18.0f), r.Range(0.5f, 2.5f), r.Range(-18.0f, 18.0f)},
+                      r.onUnitSphere());
+  int hits = 0;
+  for (auto _ : state) {
+    for (auto& [o, d] : rays) hits += physics.Raycast(o, d, 10).has_value();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["hits/frame"] =
+      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Raycast1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+// 2,000 live particles raining and bouncing through the workshop; one 60 Hz frame per
+// iteration (the engine's whole frame, so the physics step is included).
+void BM_Particles2000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto* emitter = e->CreateGameObject("Emitter");
+  emitter->transform().setPosition({0, 4, 0});
+  auto* ps = emitter->AddComponent<engine::ParticleSystem>();
+  ps->main.simulationSpace = engine::ParticleSimulationSpace::World;
+  ps->main.maxParticles = 2000;
+  ps->main.startLifetime = 5;
+  ps->main.startSpeed = engine::MinMaxFloat(2, 8);
+  ps->main.gravityModifier = 0.3f;
+  ps->shape.shapeType = engine::ParticleShapeType::Sphere;
+  ps->shape.radius = 1;
+  ps->emission.rateOverTime = 1000;
+  ps->collision.lifetimeLoss = 0;
+  ps->collision.bounce = 0.5f;
+  ps->collision.dampen = 0.1f;
+  long hits = 0;
+  ps->AddCollisionListener(
+      [&](engine::ParticleSystem&, const engine::ParticleCollisionEvent&) { ++hits; });
+  e->RunFor(4.0);
+  if (ps->particleCount() < 1900) state.SkipWithError("fewer than 2,000 live particles");
+  hits = 0;
+  for (auto _ : state) e->Step(1.0 / 60.0);
+  state.counters["particles"] = ps->particleCount();
+  state.counters["hits/frame"] =
+      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Particles2000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+// One Move of a walking, gravity-bound controller among the 500 colliders.
+void BM_CharacterControllerMove(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto* player = e->CreateGameObject("Player");
+  player->transform().setPosition({0, 1.1f, 0});
+  auto* cc = player->AddComponent<engine::CharacterController>();
+  e->Get<engine::PhysicsWorld>().SyncTransforms();
+  engine::Random r(3);
+  Vector3 walk{3, 0, 0};
+  int n = 0;
+  for (auto _ : state) {
+    if (++n % 100 == 0)
+      walk = Vector3{r.Range(-1.0f, 1.0f), 0, r.Range(-1.0f, 1.0f)}.normalized() * 3;
+    Vector3 p = player->transform().position();
+    if (std::abs(p.x) > 17 || std::abs(p.z) > 17) walk = Vector3{-p.x, 0, -p.z}.normalized() * 3;
+    cc->Move((walk + Vector3{0, -10, 0}) * 0.02f);
+  }
+  state.counters["grounded"] = cc->isGrounded();
+}
+BENCHMARK(BM_CharacterControllerMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
