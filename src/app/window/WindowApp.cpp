@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/lib/DemoScene.h"
+#include "app/lib/GameSetup.h"
 #include "app/lib/HeadlessRunner.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/Screenshot.h"
@@ -78,8 +78,10 @@ int RunWindow(const CommandLine& cl) {
   if (cl.quiet) engine.log().SetEchoLevel(engine::LogLevel::Warning);
   engine.log().Info(std::string("Renderer: ") +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  RegisterDemoScene(engine);
-  engine.LoadScene(0);
+  if (!SetUpGame(engine, cl, error)) {
+    std::fprintf(stderr, "tankworks: the game cannot start: %s\n", error.c_str());
+    return 2;
+  }
 
   SceneRenderer scene;
   UiRenderer ui;
