@@ -5,7 +5,9 @@
 #include "game/persistence/PlayerData.h"
 
 // Owns the player's record for the whole run: loaded once when the manager is created, then
-// read and changed in memory by the rest of the game.
+// read and changed in memory by the rest of the game, and written back under "Player" (with the
+// player's pose) whenever the application goes to the background or quits while the workshop
+// is loaded. In the main menu nothing is written: the record in memory is the truth.
 class PlayerDataManager : public engine::Behaviour {
  public:
   // The one manager; a later copy destroys its own object.
@@ -14,7 +16,17 @@ class PlayerDataManager : public engine::Behaviour {
   // The live record; never empty once the manager exists.
   PlayerData playerData;
 
+  static constexpr const char* kFileName = "Player";
+
   void Awake() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
   // The saved record, or a new one when there is none or it cannot be read.
   void LoadPlayerData();
+  // Adds `_val` (which may be negative) to the cash; nothing is saved or shown.
+  void UpdateCash(int _val);
+
+ private:
+  void SaveWhileInWorkshop();
 };

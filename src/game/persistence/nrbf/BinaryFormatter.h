@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -60,11 +63,9 @@ class BinaryFormatter {
                                 std::string* error = nullptr) const;
 
   template <class T>
-  std::optional<std::string> Serialize(const T& value, std::string* error = nullptr) const {
-    std::optional<Document> doc = ToDocument(value, error);
-    if (!doc) return std::nullopt;
-    return Writer::Write(*doc);
-  }
+  // The stream of `value`: the bytes Writer::Write(*ToDocument(value)) gives, written straight from
+  // the value (saving is on the main thread, in the pause and quit notifications).
+  std::optional<std::string> Serialize(const T& value, std::string* error = nullptr) const;
   template <class T>
   std::optional<T> Deserialize(std::string bytes, std::string* error = nullptr) const {
     std::size_t size = bytes.size();
@@ -554,7 +555,405 @@ class DocumentDecoder {
   std::string error_;
 };
 
+// Writes a value's stream directly, in the layout of Writer (see Writer.h): records breadth first
+// from the root, texts and surrogated values inline, one full class record per type and
+// ClassWithId after it, each library declared before the first record that names it.
+class StreamEncoder {
+ public:
+  explicit StreamEncoder(const BinaryFormatter& formatter) : formatter_(formatter) {}
+
+  const std::string& error() const { return error_; }
+
+  template <class T>
+  bool Run(const T& root, std::string& out) {
+    out_.resize(256);
+    Byte(RecordType::SerializedStreamHeader);
+    Int32(1);
+    Int32(-1);
+    Int32(1);
+    Int32(0);
+    std::int32_t id = nextId_++;
+    if constexpr (std::same_as<T, std::string>) {
+      Text(id, root);
+    } else if constexpr (StoredList<T> || StoredRecord<T>) {
+      pending_.push_back({id, &root, &StreamEncoder::WriteObject<T>});
+    } else {
+      if (!Surrogated(root, id)) return false;
+    }
+    for (std::size_t next = 0; next < pending_.size(); ++next) {
+      Pending p = pending_[next];
+      if (!(this->*p.write)(p.value, p.id)) return false;
+    }
+    Byte(RecordType::MessageEnd);
+    out_.resize(used_);
+    out = std::move(out_);
+    return true;
+  }
+
+ private:
+  struct Pending {
+    std::int32_t id;
+    const void* value;
+    bool (StreamEncoder::*write)(const void*, std::int32_t);
+  };
+
+  bool Fail(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return false;
+  }
+
+  // Writes go to a cursor in a buffer grown ahead of them: each record or value first makes room
+  // for its largest size (Room), then stores its bytes unchecked.
+  [[gnu::always_inline]] void Room(std::size_t n) {
+    if (out_.size() - used_ < n) Grow(n);
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+  }
+  void Byte(RecordType t) { Byte(static_cast<std::uint8_t>(t)); }
+  [[gnu::always_inline]] void Byte(std::uint8_t b) {
+    Room(1);
+    out_[used_++] = static_cast<char>(b);
+  }
+  [[gnu::always_inline]] void Int32(std::int32_t v) { Raw(static_cast<std::uint32_t>(v), 4); }
+  [[gnu::always_inline]] void Raw(std::uint64_t bits, int size) {
+    Room(8);
+    char* at = out_.data() + used_;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &bits, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    used_ += static_cast<std::size_t>(size);
+  }
+  void String(std::string_view s) {
+    Room(5 + s.size());
+    std::uint32_t n = static_cast<std::uint32_t>(s.size());
+    do {
+      std::uint8_t b = n & 0x7F;
+      n >>= 7;
+      if (n) b |= 0x80;
+      out_[used_++] = static_cast<char>(b);
+    } while (n);
+    if (!s.empty()) std::memcpy(out_.data() + used_, s.data(), s.size());
+    used_ += s.size();
+  }
+  void Text(std::int32_t id, std::string_view text) {
+    Byte(RecordType::BinaryObjectString);
+    Int32(id);
+    String(text);
+  }
+
+  std::int32_t Library(std::string_view name) {
+    for (const auto& [n, id] : libraries_) {
+      if (n == name) return id;
+    }
+    std::int32_t id = nextId_++;
+    libraries_.emplace_back(std::string(name), id);
+    Byte(RecordType::BinaryLibrary);
+    Int32(id);
+    String(name);
+    return id;
+  }
+  std::int32_t* Metadata(const std::type_info& type) {
+    for (auto& [t, id] : metadata_) {
+      if (t == type) return &id;
+    }
+    return nullptr;
+  }
+
+  template <class T>
+  const SurrogateSelector::Entry* Surrogate() {
+    const SurrogateSelector* selector = formatter_.surrogateSelector();
+    const SurrogateSelector::Entry* entry =
+        selector ? selector->GetSurrogate(std::type_index(typeid(T))) : nullptr;
+    if (!entry) Fail(std::string("no surrogate is registered for ") + typeid(T).name());
+    return entry;
+  }
+
+  // The member type of a field of type M: its code, and what follows the codes.
+  template <class M>
+  BinaryType Code() {
+    if constexpr (PrimitiveValue<M>) {
+      return BinaryType::Primitive;
+    } else if constexpr (std::same_as<M, std::string>) {
+      return BinaryType::String;
+    } else {
+      return BinaryType::Class;
+    }
+  }
+  template <class M>
+  bool Extra(const std::vector<std::int32_t>& libraries, std::size_t i) {
+    if constexpr (PrimitiveValue<M>) {
+      Byte(static_cast<std::uint8_t>(PrimitiveOf<M>::value));
+    } else if constexpr (std::same_as<M, std::string>) {
+    } else if constexpr (StoredList<M>) {
+      String(formatter_.ListTypeName<M>());
+      Int32(libraries[i]);
+    } else if constexpr (StoredRecord<M>) {
+      String(M::kStoredName);
+      Int32(libraries[i]);
+    } else {
+      const SurrogateSelector::Entry* entry = Surrogate<M>();
+      if (!entry) return false;
+      String(entry->name.typeName);
+      Int32(libraries[i]);
+    }
+    return true;
+  }
+  // Declares the library a field of type M names, if any.
+  template <class M>
+  bool FieldLibrary(std::vector<std::int32_t>& libraries) {
+    if constexpr (PrimitiveValue<M> || std::same_as<M, std::string>) {
+      libraries.push_back(0);
+    } else if constexpr (StoredList<M> || StoredRecord<M>) {
+      libraries.push_back(Library(formatter_.libraryName()));
+    } else {
+      const SurrogateSelector::Entry* entry = Surrogate<M>();
+      if (!entry) return false;
+      libraries.push_back(Library(entry->name.libraryName));
+    }
+    return true;
+  }
+
+  template <class T>
+  bool WriteObject(const void* value, std::int32_t id) {
+    if constexpr (StoredList<T>) {
+      return WriteList(*static_cast<const T*>(value), id);
+    } else {
+      return WriteRecord(*static_cast<const T*>(value), id);
+    }
+  }
+
+  template <class T>
+  bool WriteRecord(const T& v, std::int32_t id) {
+    constexpr auto fields = T::StoredFields();
+    if (std::int32_t* metadata = Metadata(typeid(T))) {
+      Byte(RecordType::ClassWithId);
+      Int32(id);
+      Int32(*metadata);
+    } else {
+      std::int32_t library = Library(formatter_.libraryName());
+      std::vector<std::int32_t> libraries;
+      bool ok = true;
+      std::apply(
+          [&](const auto&... f) {
+            ((ok = ok && FieldLibrary<std::remove_cvref_t<decltype(v.*f.member)>>(libraries)), ...);
+          },
+          fields);
+      if (!ok) return false;
+      metadata_.emplace_back(std::type_index(typeid(T)), id);
+      Byte(RecordType::ClassWithMembersAndTypes);
+      Int32(id);
+      String(T::kStoredName);
+      Int32(static_cast<std::int32_t>(kFieldCount<T>));
+      std::apply([&](const auto&... f) { (String(f.name), ...); }, fields);
+      std::apply(
+          [&](const auto&... f) {
+            (Byte(static_cast<std::uint8_t>(Code<std::remove_cvref_t<decltype(v.*f.member)>>())),
+             ...);
+          },
+          fields);
+      std::size_t i = 0;
+      std::apply(
+          [&](const auto&... f) {
+            ((ok = ok && Extra<std::remove_cvref_t<decltype(v.*f.member)>>(libraries, i++)), ...);
+          },
+          fields);
+      if (!ok) return false;
+      Int32(library);
+    }
+    bool ok = true;
+    std::apply([&](const auto&... f) { ((ok = ok && Field(v.*f.member)), ...); }, fields);
+    return ok;
+  }
+
+  template <class M>
+  bool Field(const M& v) {
+    if constexpr (PrimitiveValue<M>) {
+      Raw(Value::ToBits(v), PrimitiveSize(PrimitiveOf<M>::value));
+      return true;
+    } else if constexpr (std::same_as<M, std::string>) {
+      Text(nextId_++, v);
+      return true;
+    } else if constexpr (StoredList<M> || StoredRecord<M>) {
+      std::int32_t id = nextId_++;
+      Byte(RecordType::MemberReference);
+      Int32(id);
+      pending_.push_back({id, &v, &StreamEncoder::WriteObject<M>});
+      return true;
+    } else {
+      return Surrogated(v, nextInline_--);
+    }
+  }
+
+  template <class T>
+  bool Surrogated(const T& v, std::int32_t id) {
+    const SurrogateSelector::Entry* entry = Surrogate<T>();
+    if (!entry) return false;
+    SerializationInfo members;
+    entry->surrogate->GetObjectData(std::any(v), members, StreamingContext{});
+    for (std::size_t i = 0; i < members.memberCount(); ++i) {
+      if (members.memberValue(i).kind() != Value::Kind::Primitive) {
+        return Fail(entry->name.typeName + ": surrogate members must be primitives");
+      }
+    }
+    // Reuse the description written for this type when the members are the same.
+    auto same = [&](const SurrogateShape& shape) {
+      if (shape.type != std::type_index(typeid(T)) || shape.names.size() != members.memberCount()) {
+        return false;
+      }
+      for (std::size_t i = 0; i < shape.names.size(); ++i) {
+        if (shape.names[i] != members.memberName(i) ||
+            shape.types[i] != members.memberValue(i).primitive()) {
+          return false;
+        }
+      }
+      return true;
+    };
+    const SurrogateShape* known = nullptr;
+    for (const SurrogateShape& shape : surrogateShapes_) {
+      if (same(shape)) known = &shape;
+    }
+    if (known) {
+      Byte(RecordType::ClassWithId);
+      Int32(id);
+      Int32(known->metadataId);
+    } else {
+      std::int32_t library = Library(entry->name.libraryName);
+      SurrogateShape shape{std::type_index(typeid(T)), id, {}, {}};
+      Byte(RecordType::ClassWithMembersAndTypes);
+      Int32(id);
+      String(entry->name.typeName);
+      Int32(static_cast<std::int32_t>(members.memberCount()));
+      for (std::size_t i = 0; i < members.memberCount(); ++i) {
+        String(members.memberName(i));
+        shape.names.emplace_back(members.memberName(i));
+        shape.types.push_back(members.memberValue(i).primitive());
+      }
+      for (std::size_t i = 0; i < members.memberCount(); ++i) Byte(BinaryType::Primitive);
+      for (std::size_t i = 0; i < members.memberCount(); ++i) {
+        Byte(static_cast<std::uint8_t>(members.memberValue(i).primitive()));
+      }
+      Int32(library);
+      surrogateShapes_.push_back(std::move(shape));
+    }
+    for (std::size_t i = 0; i < members.memberCount(); ++i) {
+      Value m = members.memberValue(i);
+      Raw(m.bits(), PrimitiveSize(m.primitive()));
+    }
+    return true;
+  }
+  void Byte(BinaryType t) { Byte(static_cast<std::uint8_t>(t)); }
+
+  template <class T>
+  bool WriteList(const T& list, std::int32_t id) {
+    using E = typename T::value_type;
+    if (list.size() > (std::size_t{1} << 30)) return Fail("list too long for a stream");
+    std::int32_t library = Library(formatter_.libraryName());
+    if (std::int32_t* metadata = Metadata(typeid(T))) {
+      Byte(RecordType::ClassWithId);
+      Int32(id);
+      Int32(*metadata);
+    } else {
+      metadata_.emplace_back(std::type_index(typeid(T)), id);
+      Byte(RecordType::ClassWithMembersAndTypes);
+      Int32(id);
+      String(formatter_.ListTypeName<T>());
+      Int32(3);
+      String("_items");
+      String("_size");
+      String("_version");
+      Byte(BinaryType::Class);
+      Byte(BinaryType::Primitive);
+      Byte(BinaryType::Primitive);
+      String(std::string(E::kStoredName) + "[]");
+      Int32(library);
+      Byte(static_cast<std::uint8_t>(PrimitiveType::Int32));
+      Byte(static_cast<std::uint8_t>(PrimitiveType::Int32));
+      Int32(library);
+    }
+    std::int32_t array = nextId_++;
+    std::int32_t count = static_cast<std::int32_t>(list.size());
+    Byte(RecordType::MemberReference);
+    Int32(array);
+    Int32(count);
+    Int32(count);
+    pending_.push_back({array, &list, &StreamEncoder::WriteListItems<T>});
+    return true;
+  }
+
+  // The list's element array: capacity slots, as a list grown by appending has (0, 4, 8, ...).
+  template <class T>
+  bool WriteListItems(const void* value, std::int32_t id) {
+    using E = typename T::value_type;
+    const T& list = *static_cast<const T*>(value);
+    std::int32_t count = static_cast<std::int32_t>(list.size());
+    std::int32_t capacity = 0;
+    if (count > 0) {
+      capacity = 4;
+      while (capacity < count) capacity *= 2;
+    }
+    std::int32_t library = Library(formatter_.libraryName());
+    Byte(RecordType::BinaryArray);
+    Int32(id);
+    Byte(static_cast<std::uint8_t>(BinaryArrayType::Single));
+    Int32(1);
+    Int32(capacity);
+    Byte(BinaryType::Class);
+    String(E::kStoredName);
+    Int32(library);
+    for (const E& e : list) {
+      std::int32_t element = nextId_++;
+      Byte(RecordType::MemberReference);
+      Int32(element);
+      pending_.push_back({element, &e, &StreamEncoder::WriteObject<E>});
+    }
+    std::int32_t nulls = capacity - count;
+    if (nulls == 1) {
+      Byte(RecordType::ObjectNull);
+    } else if (nulls > 1 && nulls < 256) {
+      Byte(RecordType::ObjectNullMultiple256);
+      Byte(static_cast<std::uint8_t>(nulls));
+    } else if (nulls >= 256) {
+      Byte(RecordType::ObjectNullMultiple);
+      Int32(nulls);
+    }
+    return true;
+  }
+
+  struct SurrogateShape {
+    std::type_index type;
+    std::int32_t metadataId;
+    std::vector<std::string> names;
+    std::vector<PrimitiveType> types;
+  };
+
+  const BinaryFormatter& formatter_;
+  std::string out_;
+  std::size_t used_ = 0;
+  std::int32_t nextId_ = 1;
+  std::int32_t nextInline_ = -1;
+  std::vector<Pending> pending_;
+  std::vector<std::pair<std::string, std::int32_t>> libraries_;
+  std::vector<std::pair<std::type_index, std::int32_t>> metadata_;
+  std::vector<SurrogateShape> surrogateShapes_;
+  std::string error_;
+};
+
 }  // namespace detail
+
+template <class T>
+std::optional<std::string> BinaryFormatter::Serialize(const T& value, std::string* error) const {
+  static_assert(!PrimitiveValue<T>, "a stream's root is a record, a list or a text");
+  detail::StreamEncoder encoder(*this);
+  std::string bytes;
+  if (!encoder.Run(value, bytes)) {
+    if (error) *error = encoder.error();
+    return std::nullopt;
+  }
+  return bytes;
+}
 
 template <class T>
 std::optional<Document> BinaryFormatter::ToDocument(const T& value, std::string* error) const {

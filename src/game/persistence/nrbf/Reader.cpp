@@ -1,6 +1,7 @@
 #include "game/persistence/nrbf/Reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
@@ -131,25 +132,36 @@ class StreamParser {
     recordStart_ = pos_;
     return Fail(std::string("stream ends inside ") + what);
   }
-  std::size_t Left() const { return size_ - pos_; }
+  [[gnu::always_inline]] std::size_t Left() const { return size_ - pos_; }
 
-  bool U8(std::uint8_t& v, const char* what) {
+  [[gnu::always_inline]] bool U8(std::uint8_t& v, const char* what) {
     if (pos_ >= size_) return Truncated(what);
     recordStart_ = pos_;
     v = data_[pos_++];
     return true;
   }
-  bool Bits(int n, std::uint64_t& v, const char* what) {
+  // `n` (1 to 8) little-endian bytes.
+  [[gnu::always_inline]] bool Bits(int n, std::uint64_t& v, const char* what) {
     if (Left() < static_cast<std::size_t>(n)) return Truncated(what);
     v = 0;
-    for (int i = 0; i < n; ++i) v |= std::uint64_t{data_[pos_ + i]} << (8 * i);
-    pos_ += n;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, data_ + pos_, static_cast<std::size_t>(n));
+    } else {
+      for (int i = 0; i < n; ++i) v |= std::uint64_t{data_[pos_ + i]} << (8 * i);
+    }
+    pos_ += static_cast<std::size_t>(n);
     return true;
   }
-  bool I32(std::int32_t& v, const char* what) {
-    std::uint64_t bits = 0;
-    if (!Bits(4, bits, what)) return false;
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  [[gnu::always_inline]] bool I32(std::int32_t& v, const char* what) {
+    if (Left() < 4) return Truncated(what);
+    std::uint32_t u = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&u, data_ + pos_, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) u |= std::uint32_t{data_[pos_ + i]} << (8 * i);
+    }
+    pos_ += 4;
+    v = static_cast<std::int32_t>(u);
     return true;
   }
   bool Count(std::int32_t& v, const char* what, std::size_t bytesEach) {
@@ -178,7 +190,7 @@ class StreamParser {
     pos_ += length;
     return true;
   }
-  bool Primitive(PrimitiveType type, Slot& out) {
+  [[gnu::always_inline]] bool Primitive(PrimitiveType type, Slot& out) {
     int size = PrimitiveSize(type);
     if (size == 0) {
       return Fail(std::string("primitive type ") + PrimitiveTypeName(type) + " is not supported");

@@ -18,7 +18,8 @@ class Encoder {
       : doc_(doc),
         ids_(doc.objectCount(), 0),
         libraryIds_(doc.libraryCount(), 0),
-        metadataIds_(doc.classCount(), 0) {}
+        metadataIds_(doc.classCount(), 0),
+        rawSizes_(doc.classCount()) {}
 
   std::string Run() {
     out_.resize(256 + doc_.objectCount() * 16);
@@ -135,15 +136,29 @@ class Encoder {
       for (std::uint32_t i = 0; i < count; ++i) TypeExtra(doc_.memberType(info, i));
       if (library != kNone) Int32(libraryIds_[library]);
     }
+    const std::vector<std::int8_t>& sizes = RawSizes(info);
     for (std::uint32_t i = 0; i < count; ++i) {
-      PrimitiveType primitive = doc_.memberPrimitive(info, i);
       Value v = doc_.member(object, i);
-      if (primitive != PrimitiveType::None) {
-        Raw(v.bits(), PrimitiveSize(primitive));
+      if (sizes[i] > 0) {
+        Raw(v.bits(), sizes[i]);
       } else {
         WriteValue(v);
       }
     }
+  }
+
+  // Byte size of each member written raw (primitives), 0 for members written as records; per
+  // class, since a list writes the same class many times.
+  const std::vector<std::int8_t>& RawSizes(std::uint32_t info) {
+    std::vector<std::int8_t>& sizes = rawSizes_[info];
+    std::uint32_t count = doc_.memberCount(info);
+    if (sizes.size() != count) {
+      sizes.resize(count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        sizes[i] = static_cast<std::int8_t>(PrimitiveSize(doc_.memberPrimitive(info, i)));
+      }
+    }
+    return sizes;
   }
 
   void WriteArray(std::uint32_t object) {
@@ -235,6 +250,7 @@ class Encoder {
   std::vector<std::int32_t> ids_;
   std::vector<std::int32_t> libraryIds_;
   std::vector<std::int32_t> metadataIds_;
+  std::vector<std::vector<std::int8_t>> rawSizes_;
   std::vector<std::uint32_t> pending_;  // breadth first: written in order
   std::int32_t nextId_ = 1;
   std::int32_t nextInlineId_ = -1;
