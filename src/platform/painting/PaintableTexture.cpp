@@ -93,12 +93,18 @@ struct LayPaint {
   bool operator()(std::size_t i, int delta) {
     std::uint8_t* px = rgba + i * 4;
     const int laid = texels[i].paint;
-    // The new coat mixes with what is there in proportion to the amounts.
-    const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
-    const auto mix = [share](std::uint8_t from, std::uint8_t to) {
-      return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
-    };
-    const std::uint8_t r = mix(px[0], color.r), g = mix(px[1], color.g), b = mix(px[2], color.b);
+    std::uint8_t r = color.r, g = color.g, b = color.b;
+    // The new coat mixes with what is there in proportion to the amounts; a texel that already
+    // shows the gun's colour (the usual case) needs no mixing.
+    if (px[0] != r || px[1] != g || px[2] != b) {
+      const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
+      const auto mix = [share](std::uint8_t from, std::uint8_t to) {
+        return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
+      };
+      r = mix(px[0], r);
+      g = mix(px[1], g);
+      b = mix(px[2], b);
+    }
     const int next = std::min(255, laid + delta);
     const bool changed = (next != laid) | (r != px[0]) | (g != px[1]) | (b != px[2]);
     texels[i].paint = static_cast<std::uint8_t>(next);
@@ -218,13 +224,16 @@ int PaintableTexture::CountOpaque() const {
   std::size_t i = 0;
   std::uint64_t count = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Two texels per 64-bit word: their alpha high bits are bits 31 and 63, so one shift and
-    // mask moves both into separate 32-bit lanes that can be summed without carries.
+    // Two texels per 64-bit word, their alpha high bits at bits 31 and 63. Eight words at a time
+    // are summed into byte lanes (at most 8 each, so no carries), then widened into 32-bit lanes
+    // once per block: about the cost of just reading the bytes.
     std::uint64_t lanes = 0;
-    for (; i + 2 <= texels; i += 2) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i * 4, sizeof word);
-      lanes += (word >> 31) & 0x0000000100000001ULL;
+    for (; i + 16 <= texels; i += 16) {
+      std::uint64_t words[8];
+      std::memcpy(words, data + i * 4, sizeof words);
+      std::uint64_t block = 0;
+      for (std::uint64_t word : words) block += (word >> 7) & 0x0100000001000000ULL;
+      lanes += (block >> 24) & 0x000000ff000000ffULL;
     }
     count = (lanes & 0xffffffffULL) + (lanes >> 32);
   }

@@ -223,17 +223,23 @@ TEST_F(PaintableTextureTest, ResetBringsBackTheStartingRust) {
   EXPECT_GT(texture.revision(), revision);
 }
 
+// A front end uploads the pixels again only when the revision moves, so every visible change
+// must move it: rust ground off, and equally a clean texel first showing bare metal.
 TEST_F(PaintableTextureTest, RevisionRisesOnlyWhenPixelsChange) {
-  PaintableTexture texture(log, Settings(32, 32, 1.0f));
-  Brush sander = Brush::Sander(1.0f, 1.0f);
-  sander.hardness = 1.0f;
-  UvFootprint spot = UvFootprint::Circle({0.5f, 0.5f}, 0.2f);
-  auto r0 = texture.revision();
-  texture.Stamp(sander, spot);
-  auto r1 = texture.revision();
-  EXPECT_GT(r1, r0);
-  EXPECT_EQ(texture.Stamp(sander, spot).texelsChanged, 0) << "already bare";
-  EXPECT_EQ(texture.revision(), r1);
+  for (float amount : {0.0f, 1.0f}) {
+    PaintableTexture texture(log, Settings(32, 32, amount));
+    Brush sander = Brush::Sander(1.0f, 1.0f);
+    sander.hardness = 1.0f;
+    UvFootprint spot = UvFootprint::Circle({0.5f, 0.5f}, 0.2f);
+    auto r0 = texture.revision();
+    StampOutcome first = texture.Stamp(sander, spot);
+    EXPECT_GT(first.texelsChanged, 40) << amount;
+    EXPECT_GT(texture.revision(), r0) << amount;
+    EXPECT_EQ(texture.Pixel(16, 16).a, 120) << amount;
+    auto r1 = texture.revision();
+    EXPECT_EQ(texture.Stamp(sander, spot).texelsChanged, 0) << amount << ": already bare";
+    EXPECT_EQ(texture.revision(), r1) << amount;
+  }
 }
 
 struct CountCase {
