@@ -36,6 +36,23 @@ TEST(NrbfGolden, WriterLaysOutEachShapeAsDocumented) {
   EXPECT_EQ(f.Serialize(std::string("Hello")).value(), nrbf_streams::Text("Hello"));
 }
 
+// Values go to bytes directly; the document writer must lay out the same graph identically.
+TEST(NrbfGolden, DirectAndDocumentWritersAgree) {
+  nrbf::BinaryFormatter f = TestFormatter();
+  auto agree = [&](const auto& value) {
+    std::optional<std::string> direct = f.Serialize(value);
+    std::optional<nrbf::Document> doc = f.ToDocument(value);
+    ASSERT_TRUE(direct && doc);
+    EXPECT_EQ(*direct, nrbf::Writer::Write(*doc));
+  };
+  agree(PartProgressList{});
+  agree(PartProgressList(1));
+  agree(PartProgressList(300, PartProgressRecord{7, true}));
+  agree(DefaultPlayerAt123());
+  agree(std::string(40000, 'z'));
+  agree(engine::Vector3{1, 2, 3});
+}
+
 TEST(NrbfGolden, WriterCompressesNullRunsByLength) {
   nrbf::BinaryFormatter f = TestFormatter();
   // Capacity 4 with 3 used: a single ObjectNull closes the array.

@@ -396,12 +396,26 @@ class DocumentDecoder {
   }
 
   // `v` as a class object of the named class.
-  bool ClassObject(Value v, std::string_view name, std::string_view library,
-                   std::uint32_t& object) {
+  // `v` as a class object of the named class. Names that outlive the decoder (a record's
+  // kStoredName, a surrogate's registration, the formatter's library) are checked once per class
+  // description, since a list's elements share theirs.
+  bool ClassObject(Value v, std::string_view name, std::string_view library, std::uint32_t& object,
+                   bool lastingNames = true) {
     if (v.kind() == Value::Kind::Object && doc_.kind(v.object()) == ObjectKind::Class) {
       std::uint32_t info = doc_.classInfo(v.object());
+      if (lastingNames && info == checkedInfo_ && name.data() == checkedName_.data() &&
+          name.size() == checkedName_.size() && library.data() == checkedLibrary_.data() &&
+          library.size() == checkedLibrary_.size()) {
+        object = v.object();
+        return true;
+      }
       std::uint32_t lib = doc_.classLibrary(info);
       if (doc_.className(info) == name && lib != kNone && doc_.libraryName(lib) == library) {
+        if (lastingNames) {
+          checkedInfo_ = info;
+          checkedName_ = name;
+          checkedLibrary_ = library;
+        }
         object = v.object();
         return true;
       }
@@ -454,16 +468,18 @@ class DocumentDecoder {
     static constexpr std::array<std::string_view, sizeof...(I)> names{std::get<I>(fields).name...};
     const std::uint32_t* map = nullptr;
     if (!MapMembers(object, names, map)) return false;
+    Document::MemberView members = doc_.members(object);
     bool ok = true;
-    ((ok = ok && DecodeMember(object, map[I], names[I], out.*(std::get<I>(fields).member), depth)),
+    ((ok = ok && DecodeMember(object, members[map[I]], names[I], out.*(std::get<I>(fields).member),
+                              depth)),
      ...);
     return ok;
   }
 
   template <class M>
-  bool DecodeMember(std::uint32_t object, std::uint32_t index, std::string_view name, M& member,
+  bool DecodeMember(std::uint32_t object, Value value, std::string_view name, M& member,
                     std::uint32_t depth) {
-    if (Decode(doc_.member(object, index), member, depth + 1)) return true;
+    if (Decode(value, member, depth + 1)) return true;
     std::string_view className = doc_.className(doc_.classInfo(object));
     error_ = std::string(className) + "." + std::string(name) + ": " + error_;
     return false;
@@ -473,7 +489,7 @@ class DocumentDecoder {
   bool DecodeList(Value v, T& out, std::uint32_t depth) {
     using E = typename T::value_type;
     std::uint32_t object = 0;
-    if (!ClassObject(v, formatter_.ListTypeName<T>(), formatter_.libraryName(), object)) {
+    if (!ClassObject(v, formatter_.ListTypeName<T>(), formatter_.libraryName(), object, false)) {
       return false;
     }
     static constexpr std::array<std::string_view, 3> names{"_items", "_size", "_version"};
@@ -552,6 +568,9 @@ class DocumentDecoder {
   std::uint32_t lastMapInfo_ = kNone;
   const std::string_view* lastMapNames_ = nullptr;
   const std::uint32_t* lastMap_ = nullptr;
+  std::uint32_t checkedInfo_ = kNone;
+  std::string_view checkedName_;
+  std::string_view checkedLibrary_;
   std::string error_;
 };
 

@@ -96,6 +96,23 @@ class Document {
     return Expand(memberSlots_[objects_[classObject].first + index]);
   }
 
+  // The member values of a class object, without looking the object up for each.
+  class MemberView {
+   public:
+    Value operator[](std::uint32_t index) const {
+      return doc_->Expand(doc_->memberSlots_[first_ + index]);
+    }
+
+   private:
+    friend class Document;
+    MemberView(const Document* doc, std::uint32_t first) : doc_(doc), first_(first) {}
+    const Document* doc_;
+    std::uint32_t first_;
+  };
+  MemberView members(std::uint32_t classObject) const {
+    return MemberView(this, objects_[classObject].first);
+  }
+
   std::uint32_t slotCount(std::uint32_t arrayObject) const { return objects_[arrayObject].count; }
   Value slot(std::uint32_t arrayObject, std::uint32_t index) const {
     return Expand(arraySlots_[objects_[arrayObject].first + index]);

@@ -258,7 +258,8 @@ class StreamParser {
     return true;
   }
 
-  bool NewObject(std::int32_t id, ObjectKind kind, std::uint32_t& index) {
+  bool NewObject(std::int32_t id, ObjectKind kind, std::uint32_t& index, std::uint32_t info = 0,
+                 std::uint32_t first = 0, std::uint32_t count = 0) {
     if (id == 0) return Fail("object id 0");
     if (doc_.objects_.size() >= limits_.maxObjects) {
       return Fail("more than " + std::to_string(limits_.maxObjects) + " objects");
@@ -266,6 +267,9 @@ class StreamParser {
     Document::StoredObject object;
     object.id = id;
     object.kind = kind;
+    object.info = info;
+    object.first = first;
+    object.count = count;
     index = static_cast<std::uint32_t>(doc_.objects_.size());
     doc_.objects_.push_back(object);
     return true;
@@ -381,17 +385,15 @@ class StreamParser {
         return Fail("object id " + std::to_string(id) + " used twice");
       }
     }
-    if (!NewObject(id, ObjectKind::Class, index)) return false;
     const Document::StoredClass c = doc_.classes_[info];  // nested records add classes
     std::uint32_t first = static_cast<std::uint32_t>(doc_.memberSlots_.size());
-    doc_.objects_[index].info = info;
-    doc_.objects_[index].first = first;
-    doc_.objects_[index].count = c.memberCount;
+    if (!NewObject(id, ObjectKind::Class, index, info, first, c.memberCount)) return false;
     if (flatClasses_[info]) {
       // Only primitives: nothing nests, the values go straight to the end.
+      const Document::StoredMember* members = doc_.members_.data() + c.firstMember;
       for (std::uint32_t i = 0; i < c.memberCount; ++i) {
         Slot slot;
-        if (!Primitive(doc_.members_[c.firstMember + i].type.primitive, slot)) return false;
+        if (!Primitive(members[i].type.primitive, slot)) return false;
         doc_.memberSlots_.push_back(slot);
       }
       return true;
@@ -669,7 +671,7 @@ class StreamParser {
   std::unordered_map<std::int32_t, std::uint32_t> metadata_;
   std::int32_t lastMetadataId_ = 0;
   std::uint32_t lastMetadataInfo_ = 0;
-  std::vector<bool> flatClasses_;  // per class: every member is a primitive
+  std::vector<std::uint8_t> flatClasses_;  // per class: every member is a primitive
   std::vector<std::uint32_t> table_;
   std::int64_t firstId_ = 0;
   std::vector<std::uint32_t> sorted_;

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "game/persistence/SerializationManager.h"
+#include "shell/ShellFixture.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+class PlayerDataTest : public shelltest::Shell {
+ protected:
+  std::string File() { return SerializationManager::FilePath(engine_, "Player"); }
+  bool FileExists() { return std::filesystem::exists(File()); }
+  std::string Bytes() {
+    std::ifstream in(File(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  void Put(const std::string& bytes) {
+    std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  PlayerData Saved() {
+    auto saved = SerializationManager::Load<PlayerData>(engine_, "Player");
+    EXPECT_TRUE(saved);
+    return saved.value_or(PlayerData{});
+  }
+  void SaveRecord(int cash) {
+    PlayerData old;
+    old.playerCash = cash;
+    old.playerName = "Ana";
+    ASSERT_TRUE(SerializationManager::Save(engine_, old, "Player"));
+  }
+};
+
+TEST_F(PlayerDataTest, FirstStartGivesAFreshRecordAndTheMenuShowsIt) {
+  StartMenu();
+  const PlayerData& r = data().playerData;
+  EXPECT_EQ(r.playerName, "Enter Name");
+  EXPECT_EQ(r.playerCash, 2500);
+  EXPECT_EQ(r.playerOrderRecieveCount, 0);
+  EXPECT_EQ(r.playerPosition, Vector3());
+  EXPECT_EQ(r.playerRotation, Quaternion::identity());
+  EXPECT_EQ(CashLabel(), "2500");
+  EXPECT_FALSE(FileExists()) << "nothing is written until the workshop is left in the background";
+}
+
+TEST_F(PlayerDataTest, RecordIsLoadedOnceForTheWholeRun) {
+  SaveRecord(900);
+  StartMenu();
+  EXPECT_EQ(data().playerData.playerCash, 900);
+  EXPECT_EQ(data().playerData.playerName, "Ana");
+  PlayerDataManager* first = PlayerDataManager::instance.get();
+
+  SaveRecord(1);  // the file changes behind the game's back
+  GoToWorkshop();
+  StartMenu();  // a new copy of the manager comes with the menu scene, and goes
+  EXPECT_EQ(PlayerDataManager::instance.get(), first);
+  EXPECT_EQ(data().playerData.playerCash, 900);
+  EXPECT_EQ(engine_.FindObjectsOfType<PlayerDataManager>().size(), 1u);
+}
+
+TEST_F(PlayerDataTest, BackgroundInTheWorkshopSavesTheRecordWithThePose) {
+  StartMenu();
+  data().UpdateCash(150);
+  GoToWorkshop();
+  engine::GameObject* body = engine_.Find("player");
+  body->transform().SetPositionAndRotation({4, 1.5f, -2}, Quaternion::Euler(0, 75, 0));
+  engine_.log().ClearCapture();
+
+  engine_.Pause(true);
+  ASSERT_TRUE(FileExists());
+  PlayerData saved = Saved();
+  EXPECT_EQ(saved.playerCash, 2650);
+  EXPECT_EQ(saved.playerPosition, body->transform().position());
+  EXPECT_EQ(saved.playerRotation, body->transform().rotation());
+  EXPECT_TRUE(engine_.log().ContainsSubstring("Saved Files Path: "));
+
+  // Bringing the game back writes nothing; what was earned before the background survives a
+  // kill from the menu.
+  std::filesystem::remove(File());
+  engine_.Pause(false);
+  EXPECT_FALSE(FileExists());
+}
+
+TEST_F(PlayerDataTest, QuitInTheWorkshopSaves) {
+  StartMenu();
+  GoToWorkshop();
+  data().UpdateCash(-100);
+  engine_.Quit();
+  EXPECT_EQ(Saved().playerCash, 2400);
+}
+
+TEST_F(PlayerDataTest, BackgroundOrQuitInTheMenuWritesNothing) {
+  StartMenu();
+  data().UpdateCash(500);
+  engine_.Pause(true);
+  engine_.Pause(false);
+  engine_.Quit();
+  EXPECT_FALSE(FileExists());
+}
+
+TEST_F(PlayerDataTest, TestCashReachesTheFileOnlyAtTheNextBackgroundInTheWorkshop) {
+  SaveRecord(2500);
+  StartMenu();
+  for (int i = 0; i < 3; ++i) MainMenu::instance->TestCashButton();
+  EXPECT_EQ(CashLabel(), "2800");
+  engine_.Pause(true);
+  engine_.Pause(false);
+  EXPECT_EQ(Saved().playerCash, 2500);
+  GoToWorkshop();
+  EXPECT_EQ(Saved().playerCash, 2500);
+  engine_.Pause(true);
+  EXPECT_EQ(Saved().playerCash, 2800);
+}
+
+TEST_F(PlayerDataTest, UnreadableFileGivesAFreshRecordAndIsLeftInPlace) {
+  Put("not an object stream at all");
+  std::string before = Bytes();
+  StartMenu();
+  EXPECT_TRUE(engine_.log().Contains("Failed to load Data"));
+  EXPECT_EQ(data().playerData.playerCash, 2500);
+  EXPECT_EQ(Bytes(), before);
+  // The next save in the workshop replaces it with a good record.
+  GoToWorkshop();
+  engine_.Pause(true);
+  EXPECT_EQ(Saved().playerCash, 2500);
+}
+
+TEST_F(PlayerDataTest, CashMayGoNegativeButNeverWrapsAround) {
+  StartMenu();
+  data().UpdateCash(-3000);
+  EXPECT_EQ(data().playerData.playerCash, -500);
+
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+  data().playerData.playerCash = kMax - 10;
+  data().UpdateCash(100);
+  EXPECT_EQ(data().playerData.playerCash, kMax);
+  EXPECT_TRUE(engine_.log().ContainsSubstring("is out of range"));
+  data().playerData.playerCash = kMin + 10;
+  data().UpdateCash(-100);
+  EXPECT_EQ(data().playerData.playerCash, kMin);
+}
+
+}  // namespace
