@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <tuple>
+
+#include "game/persistence/nrbf/StoredFields.h"
 
 // The persisted progress of one part; everything else of a part is rebuilt from these two.
 struct SaveableTankProperties {
@@ -8,4 +12,11 @@ struct SaveableTankProperties {
   std::int32_t currentTaskIndex = 0;
   // The part was repaired from the storage list.
   bool isRepaired = false;
+
+  // How the record is written into a tank's save file.
+  static constexpr std::string_view kStoredName = "Tankworks.SaveableTankProperties";
+  static constexpr auto StoredFields() {
+    return std::tuple{nrbf::Field{"currentTaskIndex", &SaveableTankProperties::currentTaskIndex},
+                      nrbf::Field{"isRepaired", &SaveableTankProperties::isRepaired}};
+  }
 };

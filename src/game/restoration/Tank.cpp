@@ -1,0 +1,79 @@
+#include "game/restoration/Tank.h"
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "game/persistence/SerializationManager.h"
+#include "game/restoration/SaveableTankProperties.h"
+#include "game/restoration/TankPart.h"
+
+void Tank::LoadTankPartProperties() {
+  auto loaded =
+      SerializationManager::Load<std::vector<SaveableTankProperties>>(engine(), SaveFileName());
+  if (!loaded) return;
+  const std::vector<SaveableTankProperties>& records = *loaded;
+  for (std::size_t i = 0; i < tankParts.size(); ++i) {
+    if (i >= records.size()) {
+      engine().log().Info("Invalid Saving!");
+      break;
+    }
+    TankPart* part = tankParts[i].get();
+    if (!part) continue;
+    const SaveableTankProperties& record = records[i];
+    const auto taskCount = static_cast<std::int32_t>(part->partProperties.Tasks.size());
+    if (record.currentTaskIndex < 0 || record.currentTaskIndex > taskCount) {
+      // A record that cannot belong to this part; the part keeps its scene
+      // values.
+      engine().log().Warning("Saved task index " + std::to_string(record.currentTaskIndex) +
+                             " of part " + std::to_string(i) + " of " + tankName +
+                             " is out of range; part left as it is");
+      continue;
+    }
+    part->currentTaskIndex = record.currentTaskIndex;
+    part->isReapiredFlag = record.isRepaired;
+  }
+  engine().log().Info("Tank part properties loaded.");
+}
+
+engine::Routine Tank::InitializeParts() {
+  int done = 0;
+  for (std::size_t i = 0; i < tankParts.size(); ++i) {
+    if (TankPart* part = tankParts[i].get()) part->InitializePart();
+    ++done;
+    if (done % kPartsPerFrame == 0 && i + 1 < tankParts.size()) co_await engine::NextFrame{};
+  }
+}
+
+void Tank::InitlizePartsInCourtine() {
+  StartCoroutine(InitializeParts());
+}
+
+void Tank::SaveData() {
+  std::vector<SaveableTankProperties> saveData;
+  saveData.reserve(tankParts.size());
+  for (const engine::Ref<TankPart>& ref : tankParts) {
+    SaveableTankProperties record;
+    if (const TankPart* part = ref.get()) {
+      record.currentTaskIndex = part->currentTaskIndex;
+      record.isRepaired = part->isReapiredFlag;
+    }
+    saveData.push_back(record);
+  }
+  SerializationManager::Save(engine(), saveData, SaveFileName());
+}
+
+void Tank::saveDataOnPause() {
+  SaveData();
+}
+
+void Tank::DeleteData() {
+  SerializationManager::DeleteFile(engine(), SaveFileName());
+}
+
+void Tank::OnApplicationPause(bool paused) {
+  if (paused) SaveData();
+}
+
+void Tank::OnApplicationQuit() {
+  SaveData();
+}

@@ -1,0 +1,233 @@
+#include "game/restoration/TankManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "game/ads/AdsMediationManager.h"
+#include "game/persistence/PlayerDataManager.h"
+#include "game/restoration/Tank.h"
+#include "game/restoration/TankPart.h"
+#include "game/ui/UIController.h"
+#include "platform/outline/Outline.h"
+
+engine::Ref<TankManager> TankManager::instance;
+
+namespace {
+
+constexpr double kOutlineSeconds = 2.0;
+
+}  // namespace
+
+const engine::InvokeTable& TankManager::invokeTable() const {
+  static const auto table =
+      engine::InvokeTable::Of<TankManager>({{"TurnOffOutline", &TankManager::TurnOffOutline}});
+  return table;
+}
+
+void TankManager::Awake() {
+  if (!instance) {
+    instance = this;
+  } else if (instance.get() != this) {
+    engine().Destroy(&gameObject());
+  }
+  tankPartsById.clear();
+  randomGenerateNumber = engine().settings().GetInt("randomNumber", randomGenerateNumber);
+}
+
+engine::Routine TankManager::InitilizeTank() {
+  // Every part runs its first-run steps while its tank is active;
+  // initialisation relies on them.
+  for (int i = 0; i < static_cast<int>(TotalTanks.size()); ++i) ActiveTank(true, i);
+  co_await engine::NextFrame{};
+
+  for (const engine::Ref<Tank>& tank : TotalTanks) {
+    if (tank) tank->StartCoroutine(tank->InitializeParts());
+  }
+  co_await engine::NextFrame{};
+
+  for (int i = 0; i < static_cast<int>(TotalTanks.size()); ++i) ActiveTank(false, i);
+  co_await engine::NextFrame{};
+
+  auto& settings = engine().settings();
+  for (int i = 0; i < static_cast<int>(TotalTanks.size()); ++i) {
+    if (TotalTanks[i]) TotalTanks[i]->isinProcessing = settings.GetInt(ProcessKey(i), 0) == 1;
+  }
+
+  if (randomGenerateNumber != -1) {
+    if (!IsTankIndex(randomGenerateNumber)) {
+      engine().log().Warning("Stored order tank " + std::to_string(randomGenerateNumber) +
+                             " is not a tank of the workshop; no tank restored");
+    } else if (TotalTanks[randomGenerateNumber] &&
+               TotalTanks[randomGenerateNumber]->isinProcessing) {
+      const int n = settings.GetInt("randomNumber", randomGenerateNumber);
+      if (IsTankIndex(n)) {
+        ActiveTank(true, n);
+      } else {
+        engine().log().Warning("Stored order tank " + std::to_string(n) +
+                               " is not a tank of the workshop; no tank restored");
+      }
+    }
+  }
+
+  if (auto* ui = UIController::instance.get()) ui->AddTankPartUI();
+}
+
+void TankManager::InitlizeTankForGameController() {
+  StartCoroutine(InitilizeTank());
+}
+
+void TankManager::ActiveTank(bool _enable, int _index) {
+  if (!IsTankIndex(_index) || !TotalTanks[_index]) {
+    engine().log().Error("ActiveTank: no tank at index " + std::to_string(_index));
+    return;
+  }
+  Tank& tank = *TotalTanks[_index];
+  tank.gameObject().SetActive(_enable);
+  if (_enable) {
+    tankIsSpawned = true;
+    currentActiveTank = &tank;
+    spawnedTankId = tank.tankID;
+  } else {
+    tankIsSpawned = false;
+    spawnedTankId = 0;
+  }
+}
+
+void TankManager::IsInProceesTank(int _index, bool _enable) {
+  if (!IsTankIndex(_index) || !TotalTanks[_index]) {
+    engine().log().Error("IsInProceesTank: no tank at index " + std::to_string(_index));
+    return;
+  }
+  TotalTanks[_index]->isinProcessing = _enable;
+  engine().settings().SetInt(ProcessKey(_index), _enable ? 1 : 0);
+  engine().settings().Save();
+}
+
+void TankManager::AddToDictionary(TankPart& part) {
+  const std::int32_t id = part.partProperties.partID;
+  if (RegisteredPart(id)) {
+    engine().log().Warning("Trying to add duplicate part ID: " + std::to_string(id));
+    return;
+  }
+  tankPartsById.emplace_back(id, &part);
+}
+
+void TankManager::RemoveFromDictionary(std::int32_t partID) {
+  auto it = std::find_if(tankPartsById.begin(), tankPartsById.end(),
+                         [partID](const auto& entry) { return entry.first == partID; });
+  if (it == tankPartsById.end()) {
+    engine().log().Warning("Part ID not found: " + std::to_string(partID));
+    return;
+  }
+  tankPartsById.erase(it);
+}
+
+TankPart* TankManager::RegisteredPart(std::int32_t partID) const {
+  for (const auto& [id, part] : tankPartsById) {
+    if (id == partID) return part.get();
+  }
+  return nullptr;
+}
+
+bool TankManager::AreAllTasksCompleted() {
+  if (!currentActiveTank) {
+    engine().log().Warning("No active tank found.");
+    return false;
+  }
+  for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
+    if (part && !part->allTasksCompleted) return false;
+  }
+  return true;
+}
+
+void TankManager::checkAfterEveryPart() {
+  if (!tankIsSpawned || !currentActiveTank) {
+    ShowMessage("No Tank is in workshop");
+    return;
+  }
+  bool anyUnfinished = false;
+  for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
+    if (!part || part->allTasksCompleted) continue;
+    anyUnfinished = true;
+    if (auto* outline = part->OwnOutline()) outline->setEnabled(true);
+    Invoke("TurnOffOutline", kOutlineSeconds);
+  }
+  if (!anyUnfinished) ShowMessage("Tank is ready you can deliver it!");
+}
+
+void TankManager::TurnOffOutline() {
+  if (!currentActiveTank) return;
+  for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
+    if (!part) continue;
+    if (auto* outline = part->OwnOutline()) outline->setEnabled(false);
+  }
+}
+
+void TankManager::ResetTankParts() {
+  if (!currentActiveTank) return;
+  for (const engine::Ref<TankPart>& ref : currentActiveTank->tankParts) {
+    TankPart* part = ref.get();
+    if (!part) continue;
+    part->currentTaskIndex = 0;
+    part->isReapiredFlag = false;
+    part->InitializeTaskCompletionFlags();
+    if (auto* collider = part->FirstCollider()) collider->setEnabled(true);
+    part->ApplyMaterial(0);
+    part->ResetBools();
+  }
+}
+
+void TankManager::DeliverTank() {
+  const int n = randomGenerateNumber;
+  if (!IsTankIndex(n) || !TotalTanks[n]) {
+    engine().log().Error("DeliverTank: the current order's tank " + std::to_string(n) +
+                         " is not a tank of the workshop; nothing delivered");
+    return;
+  }
+  Tank& delivered = *TotalTanks[n];
+
+  ResetTankParts();
+  // The reset parts are back on their tank; a later order for it registers them
+  // afresh.
+  if (currentActiveTank) UnregisterPartsOf(*currentActiveTank);
+  tankIsSpawned = false;
+  ShowMessage("Tank Delivered");
+  delivered.DeleteData();
+  delivered.gameObject().SetActive(false);
+
+  if (auto* data = PlayerDataManager::instance.get()) {
+    data->playerData.playerCash += delivered.missionReward;
+  } else {
+    engine().log().Error("DeliverTank: no player data; the reward of " +
+                         std::to_string(delivered.missionReward) + " was not paid");
+  }
+  if (auto* ui = UIController::instance.get()) ui->UpdateCashText();
+
+  IsInProceesTank(n, false);
+  engine().settings().Save();
+
+  if (TotalTanks.size() >= 3 && TotalTanks[2]) {
+    if (PaintableTank) {
+      TotalTanks[2] = PaintableTank;
+      engine().log().Info("Changed");
+    } else {
+      engine().log().Warning("No PaintableTank is set; order 2 keeps its tank");
+    }
+  }
+
+  if (auto* ads = AdsMediation::AdsMediationManager::instance.get()) ads->ShowInterstitial();
+}
+
+void TankManager::ShowMessage(const std::string& text) const {
+  if (auto* ui = UIController::instance.get()) ui->DisplayInstructions(text);
+}
+
+void TankManager::UnregisterPartsOf(const Tank& tank) {
+  std::erase_if(tankPartsById, [&tank](const auto& entry) {
+    const TankPart* part = entry.second.get();
+    if (!part) return true;
+    return std::any_of(tank.tankParts.begin(), tank.tankParts.end(),
+                       [part](const engine::Ref<TankPart>& p) { return p.get() == part; });
+  });
+}

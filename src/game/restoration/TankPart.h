@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+#include "engine/render/Texture2D.h"
+#include "game/player/InteractableObjects.h"
+#include "game/restoration/TankPartProperties.h"
+#include "game/restoration/TaskState.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class Renderer;
+}  // namespace engine
+namespace platform::outline {
+class Outline;
+}
+
+class PlayerController;
+class TankManager;
+
+// A restorable part of a tank: walks the part through its task list, checks the player's tool
+// against the current task, and rebuilds the part's flags, looks and visibility from its saved
+// progress. Expected layout: the part's object carries this component, an animator (disabled
+// until first worked on) and optionally an outline; its first child is the visible mesh with
+// the look in material slot 0 and the surface overlay in slot 1.
+//
+// Two kinds of part follow from the first task: a removable part starts with Disassembling and
+// waits in storage between disassembly and assembly; any other is a surface part (Sanding,
+// Painting).
+class TankPart : public engine::Behaviour, public InteractableObjects {
+ public:
+  TankPartProperties partProperties;
+  bool allTasksCompleted = false;
+  // Completes the current task by itself 2 s after the part first runs.
+  bool IsDamaged = false;
+  bool disassemblingCompleted = false;
+  bool assemblingCompleted = false;
+  bool sandingCompleted = false;
+  bool paintingCompleted = false;
+  bool replacementCompleted = false;
+  // Saved: index into partProperties.Tasks of the next task.
+  std::int32_t currentTaskIndex = 0;
+  // Saved: the part was repaired from the storage list.
+  bool isReapiredFlag = false;
+  engine::Ref<TankManager> tankManager;
+  engine::Ref<PlayerController> player;
+  engine::Ref<engine::Animator> anim;
+
+  // Surface treatment (rust removal and painting by spray coverage).
+  // Take the coverage ratio as one minus the counted share.
+  bool inverse = false;
+  float rustRatio = 0.05f;
+  float paintRatio = 0.05f;
+  bool isSandingCompleteforLoop = false;
+  bool isPaintingCompleteforLoop = false;
+  // A rust / paint watcher was started; no second one starts.
+  bool rust = false;
+  bool paint = false;
+  // Replaces the overlay's texture once a surface task is finished.
+  std::shared_ptr<engine::Texture2D> transparentImage;
+
+  // The task the part is busy with, or Completed.
+  TaskState CurrentState() const { return currentState; }
+
+  void Start() override;
+  const engine::InvokeTable& invokeTable() const override;
+
+  // Rebuilds flags, storage registration, visibility and looks from currentTaskIndex and
+  // isReapiredFlag; called once per part by the tank's part initialisation.
+  void InitializePart();
+
+  void OnHoverItems() override;
+  void OnInteract() override;
+  void TurnOffOutline() override;
+
+  void PerformCurrentTask();
+  void PerformNextTask();
+  void OnTaskComplete();
+  void StartDisassembling();
+  void StartAssembling();
+  void ReplacePart();
+  void StartPainting();
+  void StartSanding();
+
+  void InitializeTaskCompletionFlags();
+  void AddingPartToUI();
+  void SetAnimationInstart();
+  void LoadMaterial();
+  // Puts partProperties.partMaterial[_index] into the first material slot of the mesh.
+  void ApplyMaterial(int _index);
+  void TurnOffTankPart();
+  void DisableTankPartThatDisassemble();
+  bool isPartFirstTaskIsDisasmbling() const;
+  void ResetBools();
+  // Admits every part; the prerequisite names are carried in the data for a later rule.
+  bool CheckPreRequisites() const;
+
+  // The collider the view ray hits: the first one in the part's object or its children.
+  engine::Collider* FirstCollider() const;
+  // The part's own outline highlight, if it has one.
+  platform::outline::Outline* OwnOutline() const;
+  // The renderer of the part's first child (the visible mesh), if there is one.
+  engine::Renderer* MeshRenderer() const;
+
+ private:
+  void ShowMessage(const std::string& text) const;
+  void SetAnimatorEnabled(bool enabled);
+  void SetColliderEnabled(bool enabled) const;
+  // Material `index` into slot 0, with a warning when the designer's list has no such entry.
+  void PutLook(int index);
+  int TaskCount() const { return static_cast<int>(partProperties.Tasks.size()); }
+
+  TaskState currentState = TaskState::None;
+};
