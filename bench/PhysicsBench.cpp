@@ -78,6 +78,29 @@ void BM_Raycast1000Against500Colliders(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast1000Against500Colliders)->Unit(benchmark::kMillisecond);
 
+// 1,000 rays shaped like the view ray: from eye height, within 30 degrees of level, 4 m long.
+void BM_ViewRays1000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto& physics = e->Get<engine::PhysicsWorld>();
+  engine::Random r(11);
+  std::vector<std::pair<Vector3, Vector3>> rays;
+  for (int i = 0; i < 1000; ++i) {
+    Vector3 eye{r.Range(-18.0f, 18.0f), 1.6f, r.Range(-18.0f, 18.0f)};
+    rays.emplace_back(eye,
+                      engine::Quaternion::Euler(r.Range(-30.0f, 30.0f), r.Range(0.0f, 360.0f), 0) *
+                          Vector3::forward());
+  }
+  int hits = 0;
+  for (auto _ : state) {
+    for (auto& [o, d] : rays) hits += physics.Raycast(o, d, 4).has_value();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["hits/frame"] =
+      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ViewRays1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
 // 2,000 live particles raining and bouncing through the workshop; one 60 Hz frame per
 // iteration (the engine's whole frame, so the physics step is included).
 void BM_Particles2000Against500Colliders(benchmark::State& state) {

@@ -118,6 +118,21 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
 
 void ParticleSystem::Simulate(float dt) {
   events_.clear();
+  const Transform& t = transform();
+  const Vector3 origin = t.position();
+  const Quaternion rotation = t.rotation();
+  const bool valid = origin.isFinite() && rotation.isFinite() &&
+                     std::isfinite(emission.rateOverTime) && std::isfinite(main.duration) &&
+                     std::isfinite(main.gravityModifier) && std::isfinite(collision.bounce) &&
+                     std::isfinite(collision.dampen) && std::isfinite(collision.lifetimeLoss);
+  if (!valid) {
+    if (!warnedInvalid_)
+      engine().log().Warning("Particles: " + gameObject().name() +
+                             " has a NaN or infinite setting or transform; it is paused");
+    warnedInvalid_ = true;
+    return;
+  }
+  warnedInvalid_ = false;
   if (playing_ && emitting_) {
     float before = time_;
     time_ += dt;
@@ -141,9 +156,6 @@ void ParticleSystem::Simulate(float dt) {
   }
 
   const bool local = main.simulationSpace == ParticleSimulationSpace::Local;
-  const Transform& t = transform();
-  const Vector3 origin = t.position();
-  const Quaternion rotation = t.rotation();
   const Quaternion toLocal = Quaternion::Inverse(rotation);
   PhysicsWorld* physics = world_ ? &world_->physics() : nullptr;
   Vector3 gravity = physics ? physics->gravity() * main.gravityModifier : Vector3::zero();

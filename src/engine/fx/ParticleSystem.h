@@ -72,7 +72,8 @@ struct ParticleCollisionEvent {
 //
 // Randomness comes from the system's own generator, seeded from the engine's when the component
 // wakes up (or from `randomSeed` when useAutoRandomSeed is off), so runs replay exactly under
-// --seed. An inactive or disabled system is paused.
+// --seed. An inactive or disabled system is paused. NaN or infinite settings, or a NaN
+// transform, pause it with one warning until they are valid again.
 class ParticleSystem : public Behaviour {
  public:
   struct Burst {
@@ -178,6 +179,7 @@ class ParticleSystem : public Behaviour {
   bool emitting_ = false;
   float time_ = 0;
   float emitDebt_ = 0;
+  bool warnedInvalid_ = false;
 };
 
 }  // namespace engine

@@ -33,8 +33,9 @@ class CharacterController : public Collider {
   void setSkinWidth(float width);
 
   // Moves by `motion` (world units). Raises OnControllerColliderHit on the behaviours of this
-  // object, once per touched collider, before it returns. A NaN or infinite motion, or a move of
-  // a controller that is not in the world, is refused with a warning and changes nothing.
+  // object, once per touched collider, before it returns; by then collisionFlags(), isGrounded()
+  // and velocity() already describe this move. A NaN or infinite motion, or a move of a
+  // controller that is not in the world, is refused with a warning and changes nothing.
   CollisionFlags Move(const Vector3& motion);
 
   bool isGrounded() const { return Any(collisionFlags_ & CollisionFlags::Below); }

@@ -611,8 +611,6 @@ int PhysicsWorld::colliderCount() const {
 void PhysicsWorld::FixedStep(float dt) {
   SyncTransforms();
   impl_->Step(dt);
-  // Callbacks of this step see the poses the step produced.
-  SyncTransforms();
   impl_->UpdateTriggers();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,32 @@ TEST_F(ParticleTest, InactiveSystemIsPausedAndRemovedListenersHearNothing) {
   Steps(30);
   EXPECT_EQ(heard, 0);
   EXPECT_FALSE(rec->senders.empty());  // it resumed and hits again
+}
+
+TEST_F(ParticleTest, NonFiniteSettingsPauseTheSystemWithOneWarning) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  ParticleSystem* ps = Spray();
+  ps->collision.enabled = false;
+  Steps(5);
+  int count = ps->particleCount();
+  ASSERT_GT(count, 0);
+  ps->emission.rateOverTime = nan;
+  Steps(5);
+  ps->emission.rateOverTime = 100;
+  ps->gameObject().transform().setPosition({nan, 0, 0});
+  Steps(5);
+  EXPECT_EQ(ps->particleCount(), count);
+  EXPECT_EQ(engine_.log().Count(
+                "Particles: Spray has a NaN or infinite setting or transform; it is paused"),
+            1);
+  ps->gameObject().transform().setPosition({0, 0, 0});
+  Steps(5);
+  EXPECT_GT(ps->particleCount(), count);
+  for (const auto& p : ps->particles()) EXPECT_TRUE(p.position.isFinite());
+  ps->main.startSpeed = std::numeric_limits<float>::infinity();  // such particles are not made
+  int before = ps->particleCount();
+  ps->Emit(10);
+  EXPECT_EQ(ps->particleCount(), before);
 }
 
 std::vector<Vector3> RunSpray(std::uint64_t seed, const std::string& dir) {
