@@ -20,6 +20,19 @@ struct TreeNode {
   }
 };
 
+// A value the stream made must write and read back to the same bytes.
+template <class T>
+void CheckRoundTrip(const nrbf::BinaryFormatter& formatter, const nrbf::Document& doc,
+                    std::size_t size) {
+  std::string error;
+  std::optional<T> value = formatter.FromDocument<T>(doc, size, &error);
+  if (!value) return;
+  std::optional<std::string> bytes = formatter.Serialize(*value, &error);
+  if (!bytes) __builtin_trap();
+  std::optional<T> again = formatter.Deserialize<T>(*bytes, &error);
+  if (!again || formatter.Serialize(*again) != bytes) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) __builtin_trap();  // every refusal says why
     return 0;
   }
-  formatter.FromDocument<PartProgressList>(*doc, size, &error);
-  formatter.FromDocument<PlayerRecord>(*doc, size, &error);
-  formatter.FromDocument<std::string>(*doc, size, &error);
-  formatter.FromDocument<TreeNode>(*doc, size, &error);
+  CheckRoundTrip<PartProgressList>(formatter, *doc, size);
+  CheckRoundTrip<PlayerRecord>(formatter, *doc, size);
+  CheckRoundTrip<std::string>(formatter, *doc, size);
+  CheckRoundTrip<TreeNode>(formatter, *doc, size);
 
   std::string again = nrbf::Writer::Write(*doc);
   if (!nrbf::Reader::Read(again, &error)) __builtin_trap();
