@@ -12,7 +12,7 @@ namespace platform::sdk {
 // the names "InternalError" (0), "InvalidRequest" (1), "NetworkError" (2), "NoFill" (3) and
 // "AdDisplayFailed" (0, for show failures).
 struct AdNetworkScript {
-  LatencySpec initLatency;
+  Latency initLatency;
   AdKindScript banner;
   AdKindScript interstitial;
   AdKindScript rewarded;

@@ -141,17 +141,18 @@ struct AdNetworkSdkSimulator::Core {
       ToAdError(outcome.error, error);
       return fail(error);
     }
-    AdOverlay::Spec spec;
-    spec.kind = ad.rewarded ? "Rewarded" : "Interstitial";
-    spec.adUnitId = ad.adUnitId;
-    spec.rewarded = ad.rewarded;
-    spec.startMs = Now() + delay;
-    spec.durationMs = kindScript.durationMs;
-    spec.closableAfterMs = kindScript.closableAfterMs.value_or(ad.rewarded ? 0.0 : spec.durationMs);
-    spec.outcome = outcome;
-    const std::uint64_t token = overlay.Open(spec);
+    AdOverlay::Showing showing;
+    showing.kind = ad.rewarded ? "Rewarded" : "Interstitial";
+    showing.adUnitId = ad.adUnitId;
+    showing.rewarded = ad.rewarded;
+    showing.startMs = Now() + delay;
+    showing.durationMs = kindScript.durationMs;
+    showing.closableAfterMs =
+        kindScript.closableAfterMs.value_or(ad.rewarded ? 0.0 : showing.durationMs);
+    showing.outcome = outcome;
+    const std::uint64_t token = overlay.Open(showing);
     overlayAdId = id;
-    Trace(spec.kind + " showing for ad unit " + ad.adUnitId);
+    Trace(showing.kind + " showing for ad unit " + ad.adUnitId);
     const AdValue paid{"USD", kindScript.paidMicros};
     EmitAd(delay, id, "OnAdFullScreenContentOpened", [](const FullScreenContentEvents& e) {
       if (e.onAdFullScreenContentOpened) e.onAdFullScreenContentOpened();
@@ -162,13 +163,13 @@ struct AdNetworkSdkSimulator::Core {
     EmitAd(delay, id, "OnAdPaid", [paid](const FullScreenContentEvents& e) {
       if (e.onAdPaid) e.onAdPaid(paid);
     });
-    dispatcher.Post(delay + spec.durationMs, [this, token] {
+    dispatcher.Post(delay + showing.durationMs, [this, token] {
       std::lock_guard lock(mutex);
       if (overlay.IsCurrent(token) && !overlay.WatchedToEnd()) EndCountdownLocked();
     });
     if (outcome.user == UserBehaviour::CloseEarly) {
-      const double closeAt = std::max(outcome.closeAfterMs, spec.closableAfterMs);
-      if (closeAt < spec.durationMs) {
+      const double closeAt = std::max(outcome.closeAfterMs, showing.closableAfterMs);
+      if (closeAt < showing.durationMs) {
         dispatcher.Post(delay + closeAt, [this, token] {
           std::lock_guard lock(mutex);
           if (overlay.IsCurrent(token)) CloseLocked();
@@ -179,22 +180,22 @@ struct AdNetworkSdkSimulator::Core {
 
   void EndCountdownLocked() {
     overlay.MarkWatchedToEnd();
-    const AdOverlay::Spec& spec = overlay.spec();
-    if (spec.rewarded && spec.outcome.reward && !spec.outcome.rewardAfterClose)
+    const AdOverlay::Showing& showing = overlay.showing();
+    if (showing.rewarded && showing.outcome.reward && !showing.outcome.rewardAfterClose)
       EmitReward(0, overlayAdId);
-    if (spec.outcome.user == UserBehaviour::WatchToEnd) CloseLocked();
+    if (showing.outcome.user == UserBehaviour::WatchToEnd) CloseLocked();
   }
 
   void CloseLocked() {
-    const AdOverlay::Spec spec = overlay.spec();
+    const AdOverlay::Showing showing = overlay.showing();
     const bool watched = overlay.WatchedToEnd();
     overlay.Close();
-    Trace(spec.kind + (watched ? " closed after the end" : " closed early"));
+    Trace(showing.kind + (watched ? " closed after the end" : " closed early"));
     EmitAd(0, overlayAdId, "OnAdFullScreenContentClosed", [](const FullScreenContentEvents& e) {
       if (e.onAdFullScreenContentClosed) e.onAdFullScreenContentClosed();
     });
-    if (spec.rewarded && watched && spec.outcome.reward && spec.outcome.rewardAfterClose)
-      EmitReward(spec.outcome.rewardDelayMs, overlayAdId);
+    if (showing.rewarded && watched && showing.outcome.reward && showing.outcome.rewardAfterClose)
+      EmitReward(showing.outcome.rewardDelayMs, overlayAdId);
   }
 
   template <class Ad, class Callback>
@@ -535,7 +536,7 @@ AdScreenState AdNetworkSdkSimulator::Screen() const {
     screen.banners.push_back(state);
   }
   const double now = core_->Now();
-  if (now >= core_->overlay.spec().startMs) screen.overlay = core_->overlay.State(now);
+  if (now >= core_->overlay.showing().startMs) screen.overlay = core_->overlay.State(now);
   return screen;
 }
 
@@ -548,14 +549,14 @@ bool AdNetworkSdkSimulator::UserClose() {
 
 bool AdNetworkSdkSimulator::UserWatchToEnd() {
   std::lock_guard lock(core_->mutex);
-  if (!core_->overlay.IsOpen() || core_->Now() < core_->overlay.spec().startMs) return false;
+  if (!core_->overlay.IsOpen() || core_->Now() < core_->overlay.showing().startMs) return false;
   if (!core_->overlay.WatchedToEnd()) core_->EndCountdownLocked();
   return true;
 }
 
 bool AdNetworkSdkSimulator::UserClickAd() {
   std::lock_guard lock(core_->mutex);
-  if (!core_->overlay.IsOpen() || core_->Now() < core_->overlay.spec().startMs) return false;
+  if (!core_->overlay.IsOpen() || core_->Now() < core_->overlay.showing().startMs) return false;
   core_->EmitAd(0, core_->overlayAdId, "OnAdClicked", [](const FullScreenContentEvents& e) {
     if (e.onAdClicked) e.onAdClicked();
   });

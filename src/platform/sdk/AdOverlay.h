@@ -13,7 +13,7 @@ namespace platform::sdk {
 // closed yet. Plain state; the owning simulator locks around it and schedules the events.
 class AdOverlay {
  public:
-  struct Spec {
+  struct Showing {
     std::string kind;
     std::string adUnitId;
     bool rewarded = false;
@@ -24,21 +24,21 @@ class AdOverlay {
   };
 
   // Opens a new showing and returns its token; scheduled work for an older token is stale.
-  std::uint64_t Open(Spec spec);
+  std::uint64_t Open(Showing showing);
   void Close() { open_ = false; }
   void MarkWatchedToEnd() { watchedToEnd_ = true; }
 
   bool IsOpen() const { return open_; }
   bool IsCurrent(std::uint64_t token) const { return open_ && token == token_; }
   std::uint64_t token() const { return token_; }
-  const Spec& spec() const { return spec_; }
+  const Showing& showing() const { return showing_; }
   bool WatchedToEnd() const { return watchedToEnd_; }
   bool CanClose(double nowMs) const;
-  double EndMs() const { return spec_.startMs + spec_.durationMs; }
+  double EndMs() const { return showing_.startMs + showing_.durationMs; }
   std::optional<OverlayState> State(double nowMs) const;
 
  private:
-  Spec spec_;
+  Showing showing_;
   std::uint64_t token_ = 0;
   bool open_ = false;
   bool watchedToEnd_ = false;

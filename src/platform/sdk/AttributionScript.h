@@ -15,7 +15,7 @@ enum class AttributionSendResult {
 };
 
 struct AttributionScript {
-  LatencySpec latency;
+  Latency latency;
   CallScript<AttributionSendResult> sends;
 };
 

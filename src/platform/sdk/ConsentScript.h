@@ -30,7 +30,7 @@ struct ConsentFormOutcome {
 struct ConsentScript {
   ConsentRegion region = ConsentRegion::NotEea;
   std::optional<ConsentStatus> initialStatus;  // replaces what the state file says
-  LatencySpec latency;
+  Latency latency;
   CallScript<ConsentUpdateOutcome> updates;
   CallScript<ConsentFormOutcome> forms;
 };

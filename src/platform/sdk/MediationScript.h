@@ -9,7 +9,7 @@ namespace platform::sdk {
 
 // What the simulated mediation SDK answers. Error names must be names of MediationErrorCode.
 struct MediationScript {
-  LatencySpec initLatency;
+  Latency initLatency;
   bool initSucceeds = true;
   std::string countryCode = "US";
   AdKindScript interstitial;

@@ -229,17 +229,18 @@ void MediationSdkSimulator::ShowAd(MediationAdKind kind, const std::string& adUn
     return;
   }
   const bool rewarded = IsRewarded(kind);
-  AdOverlay::Spec spec;
-  spec.kind = ToString(kind);
-  spec.adUnitId = adUnitId;
-  spec.rewarded = rewarded;
-  spec.startMs = Now() + delay;
-  spec.durationMs = kindScript.durationMs;
-  spec.closableAfterMs = kindScript.closableAfterMs.value_or(rewarded ? 0.0 : spec.durationMs);
-  spec.outcome = outcome;
-  const std::uint64_t token = overlay_.Open(spec);
+  AdOverlay::Showing showing;
+  showing.kind = ToString(kind);
+  showing.adUnitId = adUnitId;
+  showing.rewarded = rewarded;
+  showing.startMs = Now() + delay;
+  showing.durationMs = kindScript.durationMs;
+  showing.closableAfterMs =
+      kindScript.closableAfterMs.value_or(rewarded ? 0.0 : showing.durationMs);
+  showing.outcome = outcome;
+  const std::uint64_t token = overlay_.Open(showing);
   overlayKind_ = kind;
-  Trace(spec.kind + " showing for ad unit " + adUnitId);
+  Trace(showing.kind + " showing for ad unit " + adUnitId);
 
   MediationAdInfo paidInfo = info;
   paidInfo.revenue = static_cast<double>(kindScript.paidMicros) / 1e6;
@@ -251,10 +252,10 @@ void MediationSdkSimulator::ShowAd(MediationAdKind kind, const std::string& adUn
        [adUnitId, paidInfo](const MediationAdEvents& e) {
          if (e.onAdRevenuePaid) e.onAdRevenuePaid(adUnitId, paidInfo);
        });
-  dispatcher_.Post(delay + spec.durationMs, [this, token] { CountdownEnded(token); });
+  dispatcher_.Post(delay + showing.durationMs, [this, token] { CountdownEnded(token); });
   if (outcome.user == UserBehaviour::CloseEarly) {
-    const double closeAt = std::max(outcome.closeAfterMs, spec.closableAfterMs);
-    if (closeAt < spec.durationMs) {
+    const double closeAt = std::max(outcome.closeAfterMs, showing.closableAfterMs);
+    if (closeAt < showing.durationMs) {
       dispatcher_.Post(delay + closeAt, [this, token] {
         std::lock_guard lock(mutex_);
         if (overlay_.IsCurrent(token)) CloseLocked();
@@ -271,32 +272,32 @@ void MediationSdkSimulator::CountdownEnded(std::uint64_t token) {
 
 void MediationSdkSimulator::EndCountdownLocked() {
   overlay_.MarkWatchedToEnd();
-  const AdOverlay::Spec& spec = overlay_.spec();
-  if (spec.rewarded && spec.outcome.reward && !spec.outcome.rewardAfterClose) {
-    const std::string adUnitId = spec.adUnitId;
+  const AdOverlay::Showing& showing = overlay_.showing();
+  if (showing.rewarded && showing.outcome.reward && !showing.outcome.rewardAfterClose) {
+    const std::string adUnitId = showing.adUnitId;
     const MediationAdInfo info = Info(adUnitId, "");
     Emit(0, overlayKind_, "OnAdReceivedReward", {ToString(overlayKind_), adUnitId}, {},
          [adUnitId, info](const MediationAdEvents& e) {
            if (e.onAdReceivedReward) e.onAdReceivedReward(adUnitId, {"coins", 1}, info);
          });
   }
-  if (spec.outcome.user == UserBehaviour::WatchToEnd) CloseLocked();
+  if (showing.outcome.user == UserBehaviour::WatchToEnd) CloseLocked();
 }
 
 void MediationSdkSimulator::CloseLocked() {
-  const AdOverlay::Spec spec = overlay_.spec();
+  const AdOverlay::Showing showing = overlay_.showing();
   const bool watched = overlay_.WatchedToEnd();
   overlay_.Close();
-  Trace(spec.kind + (watched ? " closed after the end" : " closed early"));
+  Trace(showing.kind + (watched ? " closed after the end" : " closed early"));
   const MediationAdKind kind = overlayKind_;
-  const std::string adUnitId = spec.adUnitId;
+  const std::string adUnitId = showing.adUnitId;
   const MediationAdInfo info = Info(adUnitId, "");
   Emit(0, kind, "OnAdHidden", {ToString(kind), adUnitId}, {},
        [adUnitId, info](const MediationAdEvents& e) {
          if (e.onAdHidden) e.onAdHidden(adUnitId, info);
        });
-  if (spec.rewarded && watched && spec.outcome.reward && spec.outcome.rewardAfterClose) {
-    Emit(spec.outcome.rewardDelayMs, kind, "OnAdReceivedReward", {ToString(kind), adUnitId}, {},
+  if (showing.rewarded && watched && showing.outcome.reward && showing.outcome.rewardAfterClose) {
+    Emit(showing.outcome.rewardDelayMs, kind, "OnAdReceivedReward", {ToString(kind), adUnitId}, {},
          [adUnitId, info](const MediationAdEvents& e) {
            if (e.onAdReceivedReward) e.onAdReceivedReward(adUnitId, {"coins", 1}, info);
          });
@@ -312,15 +313,15 @@ bool MediationSdkSimulator::UserClose() {
 
 bool MediationSdkSimulator::UserWatchToEnd() {
   std::lock_guard lock(mutex_);
-  if (!overlay_.IsOpen() || Now() < overlay_.spec().startMs) return false;
+  if (!overlay_.IsOpen() || Now() < overlay_.showing().startMs) return false;
   if (!overlay_.WatchedToEnd()) EndCountdownLocked();
   return true;
 }
 
 bool MediationSdkSimulator::UserClickAd() {
   std::lock_guard lock(mutex_);
-  if (!overlay_.IsOpen() || Now() < overlay_.spec().startMs) return false;
-  const std::string adUnitId = overlay_.spec().adUnitId;
+  if (!overlay_.IsOpen() || Now() < overlay_.showing().startMs) return false;
+  const std::string adUnitId = overlay_.showing().adUnitId;
   const MediationAdInfo info = Info(adUnitId, "");
   Emit(0, overlayKind_, "OnAdClicked", {ToString(overlayKind_), adUnitId}, {},
        [adUnitId, info](const MediationAdEvents& e) {
@@ -486,7 +487,7 @@ AdScreenState MediationSdkSimulator::Screen() const {
     screen.banners.push_back(banner);
   }
   const double now = dispatcher_.NowMs();
-  if (now >= overlay_.spec().startMs) screen.overlay = overlay_.State(now);
+  if (now >= overlay_.showing().startMs) screen.overlay = overlay_.State(now);
   return screen;
 }
 

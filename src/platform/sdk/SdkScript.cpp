@@ -73,7 +73,7 @@ bool ParseNonNegative(const json& value, std::string_view what, double& out, std
   return true;
 }
 
-bool ParseLatency(const json& value, LatencySpec& out, std::string& error) {
+bool ParseLatency(const json& value, Latency& out, std::string& error) {
   if (value.is_number()) {
     double ms = 0;
     if (!ParseNonNegative(value, "latencyMs", ms, error)) return false;

@@ -15,7 +15,7 @@ namespace platform::sdk {
 
 // Simulated latency of an operation: a fixed number of milliseconds, or a range drawn from the
 // simulator's seeded generator.
-struct LatencySpec {
+struct Latency {
   double minMs = 0.0;
   double maxMs = 0.0;
   double Draw(SdkRandom& random) const { return random.Range(minMs, maxMs); }
@@ -77,7 +77,7 @@ struct AdShowOutcome {
 
 // Script of one ad kind (interstitial, rewarded, banner, ...).
 struct AdKindScript {
-  LatencySpec latency;
+  Latency latency;
   CallScript<AdLoadOutcome> loads;
   CallScript<AdShowOutcome> shows;
   double durationMs = 5000.0;  // length of a full-screen ad
@@ -92,7 +92,7 @@ namespace script {
 
 bool CheckKeys(const nlohmann::json& object, std::initializer_list<std::string_view> allowed,
                std::string_view where, std::string& error);
-bool ParseLatency(const nlohmann::json& value, LatencySpec& out, std::string& error);
+bool ParseLatency(const nlohmann::json& value, Latency& out, std::string& error);
 bool ParseError(const nlohmann::json& value, ScriptedError& out, std::string& error);
 bool ParseLoadOutcome(const nlohmann::json& value, AdLoadOutcome& out, std::string& error);
 bool ParseShowOutcome(const nlohmann::json& value, AdShowOutcome& out, std::string& error);
