@@ -213,8 +213,14 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   PhysicsWorld::Impl& impl = world()->impl();
   impl.SyncIfStale();
 
-  Vector3 offset = Vector3::Scale(center_, transform().lossyScale());
-  Vector3 start = transform().position() + offset;
+  btTransform pose;
+  if (!impl.ColliderPose(*self, pose)) {
+    engine().log().Warning("Physics: Move refused for " + gameObject().name() +
+                           ", whose transform is NaN or infinite");
+    return CollisionFlags::None;
+  }
+  Vector3 start = FromBt(pose.getOrigin());
+  Vector3 offset = start - transform().position();
   Vector3 pos = start;
   Mover mover(impl, *self, skinWidth_, slopeLimit_);
   mover.Depenetrate(pos);

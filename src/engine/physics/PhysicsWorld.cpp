@@ -444,11 +444,9 @@ void PhysicsWorld::Impl::Sync() {
 
   std::vector<BodySlot*> rebuild;
   bool staticMoved = false;
-  // Refresh can rebuild bodies and re-insert proxies: walk a snapshot of the list.
-  std::vector<ColliderSlot*> snapshot;
-  snapshot.reserve(colliders.size());
-  for (auto& c : colliders) snapshot.push_back(c.get());
-  for (ColliderSlot* s : snapshot) {
+  // Refresh rebuilds bodies and re-inserts proxies but never adds or removes slots.
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    ColliderSlot* s = colliders[i].get();
     if (!s->inWorld) continue;
     const Transform& t = s->collider->transform();
     if (t.version() == s->version) continue;

@@ -246,6 +246,22 @@ TEST_F(CharacterControllerTest, CrossesSeamsBetweenFloorTilesWithoutCatching) {
   EXPECT_NEAR(cc->transform().position().z, 0.5f + 8, 0.05f);
 }
 
+TEST_F(CharacterControllerTest, ScaledControllerStandsOnItsScaledCapsule) {
+  Floor();
+  engine::GameObject* giant = engine_.CreateGameObject("Giant");
+  giant->transform().setLocalScale({-2, 2, 2});  // a mirrored scale counts by its size
+  giant->transform().setPosition({0, 3, 0});
+  auto* cc = giant->AddComponent<engine::CharacterController>();
+  cc->setCenter({0, 1, 0});  // capsule from the object's origin up: 4 m tall, radius 1
+  for (int i = 0; i < 100; ++i) cc->Move({0, -0.2f, 0});
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_NEAR(giant->transform().position().y, cc->skinWidth(), 0.02f);
+  auto side = physics().Raycast({5, 2, 0}, {-1, 0, 0}, 10);  // mid-height, on the cylinder
+  ASSERT_TRUE(side);
+  EXPECT_EQ(side->collider, cc);
+  EXPECT_NEAR(side->point.x, 1.0f, 0.02f);
+}
+
 TEST_F(CharacterControllerTest, CeilingStopsAJumpAndReportsAbove) {
   Floor();
   Box("Ceiling", {0, 3, 0}, {10, 0.5f, 10});  // underside at 2.75
