@@ -419,6 +419,7 @@ void PhysicsWorld::Impl::UpdateAttachedProxies(BodySlot& b) {
 // ---------------------------------------------------------------- sync and step
 
 void PhysicsWorld::Impl::Sync() {
+  bool staticMoved = false;
   for (auto& bp : bodies) {
     BodySlot& b = *bp;
     const Transform& t = b.rb->transform();
@@ -430,6 +431,14 @@ void PhysicsWorld::Impl::Sync() {
            " has a NaN or infinite transform; its rigid body keeps its last pose");
       continue;
     }
+    // Kept out of the world by a bad transform earlier: it may join now.
+    if (!b.inWorld && std::any_of(b.attached.begin(), b.attached.end(), [](const ColliderSlot* c) {
+          return c->inWorld && c->group == pd::kAttached;
+        })) {
+      RebuildBody(b);
+      continue;
+    }
+    if (b.inWorld && b.rb->isKinematic()) staticMoved = true;
     if (b.inWorld) {
       b.motion->setWorldTransform(pose);
       b.body->setWorldTransform(pose);
@@ -443,15 +452,15 @@ void PhysicsWorld::Impl::Sync() {
   }
 
   std::vector<BodySlot*> rebuild;
-  bool staticMoved = false;
   // Refresh rebuilds bodies and re-inserts proxies but never adds or removes slots.
   for (std::size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot* s = colliders[i].get();
-    if (!s->inWorld) continue;
+    if (!s->wanted) continue;
     const Transform& t = s->collider->transform();
     if (t.version() == s->version) continue;
     s->version = t.version();
-    if (AbsScale(t) != s->scale || FindBody(*s) != s->body) {
+    // Out of the world while its transform was bad, or rescaled, or re-parented to another body.
+    if (!s->inWorld || AbsScale(t) != s->scale || FindBody(*s) != s->body) {
       Refresh(*s);
       continue;
     }

@@ -229,6 +229,15 @@ TEST_F(QueryTest, NonFiniteTransformNeverReachesTheWorld) {
   auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 100);
   ASSERT_TRUE(hit);  // still at its last good pose
   EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+
+  // Created with a bad transform, it stays out until the transform is good again.
+  engine::GameObject* late = engine_.CreateGameObject("Late");
+  late->transform().setPosition({std::numeric_limits<float>::infinity(), 0, 0});
+  late->AddComponent<engine::BoxCollider>();
+  EXPECT_FALSE(late->GetComponent<engine::BoxCollider>()->inWorld());
+  late->transform().setPosition({0, 0, 2});
+  physics().SyncTransforms();
+  EXPECT_EQ(physics().Raycast({0, 0, 0}, {0, 0, 1}, 100)->collider->gameObject().name(), "Late");
 }
 
 }  // namespace

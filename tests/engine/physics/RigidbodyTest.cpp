@@ -208,6 +208,15 @@ TEST_F(RigidbodyTest, BadValuesAreRefusedAndTheSimulationGoesOn) {
   Steps(200);
   EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.03f);
   EXPECT_TRUE(ball->transform().position().isFinite());
+
+  // A body whose transform was NaN joins the simulation once it is valid.
+  engine::GameObject* late = Ball("Late", {nan, 5, 0});
+  Steps(5);
+  EXPECT_FALSE(late->GetComponent<engine::Rigidbody>()->isSimulated());
+  late->transform().setPosition({3, 5, 0});
+  Steps(200);
+  EXPECT_TRUE(late->GetComponent<engine::Rigidbody>()->isSimulated());
+  EXPECT_NEAR(late->transform().position().y, 0.5f, 0.03f);
 }
 
 }  // namespace
