@@ -88,6 +88,17 @@ class PaintableTexture {
   void Reset();
 
  private:
+  static constexpr int kShades = 16;
+
+  // Everything a stamp reads about a texel, side by side so that a stamp touches as few cache
+  // lines as possible.
+  struct Texel {
+    std::uint8_t rust = 0;    // rust left
+    std::uint8_t sanded = 0;  // a sanding brush has been over it
+    std::uint8_t paint = 0;   // paint laid, in the painting stage
+    std::uint8_t shade = 0;   // shade of its rust colour, 0..kShades-1
+  };
+
   // Change per stamp by squared distance from the centre (in radii), in 1/256 steps: the
   // brush's falloff worked out once per brush instead of once per texel.
   struct DeltaTable {
@@ -102,21 +113,11 @@ class PaintableTexture {
   int width_ = kDefaultSize;
   int height_ = kDefaultSize;
   RustStyle style_;
+  Stage stage_ = Stage::RustRemoval;
   // Rust colours by shade, and the whole look of a sanded texel by shade and rust left (RGBA
   // bytes), worked out once so that a stamp writes a texel with one table read.
-  static constexpr int kShades = 16;
   std::array<engine::Color32, kShades> rustByShade_;
   std::vector<std::uint8_t> sandedLook_;
-  Stage stage_ = Stage::RustRemoval;
-  // Everything a stamp reads about a texel, side by side so that a stamp touches as few cache
-  // lines as possible.
-  struct Texel {
-    std::uint8_t rust = 0;    // rust left
-    std::uint8_t sanded = 0;  // a sanding brush has been over it
-    std::uint8_t paint = 0;   // paint laid, in the painting stage
-    std::uint8_t shade = 0;   // shade of its rust colour, 0..kShades-1
-  };
-
   std::vector<std::uint8_t> startRust_;
   std::vector<Texel> texels_;
   std::vector<std::uint8_t> rgba_;
