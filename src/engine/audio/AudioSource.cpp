@@ -55,12 +55,13 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
   if (!playing_ && oneShots_.empty()) return;
-  const AudioClip* what = playing_ ? main_.clip.get() : oneShots_.back().clip.get();
+  // Held until recorded: the voices may own the last reference to the clip.
+  const AudioClipPtr what = playing_ ? main_.clip : oneShots_.back().clip;
   playing_ = false;
   paused_ = false;
   main_ = {};
   oneShots_.clear();
-  engine().Get<AudioSystem>().Record(AudioRecord::Kind::Stop, what, *this, volume_);
+  engine().Get<AudioSystem>().Record(AudioRecord::Kind::Stop, what.get(), *this, volume_);
 }
 
 void AudioSource::Pause() {

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "game/shell/GameManager.h"
 #include "platform/controls/OnScreenJoystick.h"
 #include "platform/controls/VirtualInput.h"
 
@@ -52,6 +53,10 @@ engine::Routine FirstPersonController::SetUp() {
   m_Jumping = false;
   m_WasWalking = m_IsWalking;
   m_MouseLook.Init(transform(), cam);
+  // The settings slider outlives the workshop: its value carries over to each new body.
+  if (GameManager* shell = GameManager::instance.get()) {
+    UpdateSensitivity(shell->ViewSensitivity());
+  }
   gamestarted = true;
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "game/persistence/SerializationManager.h"
-#include "shell/ShellFixture.h"
+#include "game/shell/ShellFixture.h"
 
 using engine::Quaternion;
 using engine::Vector3;

@@ -1,0 +1,52 @@
+#include "game/shell/GamePlaySound.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "game/player/FirstPersonController.h"
+#include "game/shell/SoundController.h"
+
+engine::Ref<GamePlaySound> GamePlaySound::instance;
+
+bool SoundEffectsOn() {
+  SoundController* sound = SoundController::instance.get();
+  return !sound || sound->isSoundOn;
+}
+
+void GamePlaySound::Awake() {
+  instance = this;
+}
+
+void GamePlaySound::SetAndPlay(engine::AudioSource* source, const engine::AudioClipPtr& clip) {
+  if (!source) return;
+  source->clip = clip;
+  if (SoundEffectsOn()) source->Play();
+}
+
+void GamePlaySound::GameSound(const engine::AudioClipPtr& _clip) {
+  SetAndPlay(gameSound.get(), _clip);
+}
+
+void GamePlaySound::SprayGunSoundPlay(const engine::AudioClipPtr& _clip) {
+  SetAndPlay(sprayGun.get(), _clip);
+}
+
+void GamePlaySound::SprayGunSoundStop() {
+  if (sprayGun) sprayGun->Stop();
+}
+
+void GamePlaySound::RustingMachineSound(const engine::AudioClipPtr& _clip) {
+  SetAndPlay(rustingMachine.get(), _clip);
+}
+
+void GamePlaySound::RustingGunStop() {
+  if (rustingMachine) rustingMachine->Stop();
+}
+
+void GamePlaySound::OnChangeMusicGamePlay() {
+  FirstPersonController* body = FirstPersonController::instance.get();
+  if (!body) {
+    engine().log().Warning("GamePlaySound: no first-person controller to pass the sound switch to");
+    return;
+  }
+  body->isMusicOnFootStep = SoundEffectsOn();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class AudioSource;
+}
+
+// The workshop's sound player: the spray gun's and the rust-removal machine's sounds while their
+// buttons are held, a general in-game sound, and the footstep switch of the player's body, which
+// follows the sound-effects switch.
+//
+// Each play first puts the clip on its source, also while sound effects are off, so a later play
+// uses the latest clip; turning sound effects off does not stop what already plays.
+class GamePlaySound : public engine::Behaviour {
+ public:
+  // The latest one created (each workshop load brings its own).
+  static engine::Ref<GamePlaySound> instance;
+
+  engine::Ref<engine::AudioSource> gameSound;
+  engine::Ref<engine::AudioSource> sprayGun;
+  engine::Ref<engine::AudioSource> rustingMachine;
+
+  void Awake() override;
+
+  void GameSound(const engine::AudioClipPtr& _clip);
+  void SprayGunSoundPlay(const engine::AudioClipPtr& _clip);
+  void SprayGunSoundStop();
+  void RustingMachineSound(const engine::AudioClipPtr& _clip);
+  void RustingGunStop();
+  // Footsteps of the player's body sound exactly while sound effects are on.
+  void OnChangeMusicGamePlay();
+
+ private:
+  void SetAndPlay(engine::AudioSource* source, const engine::AudioClipPtr& clip);
+};
+
+// Whether sound effects are on: the sound controller's switch, on when there is no controller
+// (the switch's default).
+bool SoundEffectsOn();
