@@ -1,14 +1,12 @@
 #include "app/lib/GameSetup.h"
 
-#include "app/lib/DemoScene.h"
+#include "content/Game.h"
 #include "engine/core/Engine.h"
 
 namespace app {
 
-bool SetUpGame(engine::Engine& engine, const CommandLine& /*cl*/, std::string& /*error*/) {
-  RegisterDemoScene(engine);
-  engine.LoadScene(0);
-  return true;
+bool SetUpGame(engine::Engine& engine, const CommandLine& /*cl*/, std::string& error) {
+  return content::RegisterGame(engine, content::GameConfig{}, error);
 }
 
 }  // namespace app

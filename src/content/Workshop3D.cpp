@@ -1,0 +1,162 @@
+#include "content/Workshop3D.h"
+
+#include "content/SceneKit.h"
+#include "content/TankBuilder.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/PlayerController.h"
+#include "game/player/Tool.h"
+#include "game/player/ToolPickup.h"
+#include "game/restoration/Tank.h"
+#include "platform/outline/Outline.h"
+
+namespace content {
+
+namespace {
+
+using engine::PrimitiveType;
+using engine::Vector3;
+
+void Room(engine::Engine& e) {
+  auto& rs = e.Get<engine::RenderSettings>();
+  rs.fog = true;
+  rs.fogColor = {0.62f, 0.64f, 0.66f, 1};
+  rs.fogDensity = 0.012f;
+  rs.skyColor = {0.55f, 0.62f, 0.7f, 1};
+  rs.ambientLight = {0.42f, 0.43f, 0.46f, 1};
+
+  engine::Color concrete{0.5f, 0.5f, 0.49f}, wall{0.66f, 0.63f, 0.56f}, steel{0.3f, 0.33f, 0.36f};
+  Prop(e, "Floor", PrimitiveType::Box, {30, 0.2f, 30}, {0, -0.1f, 4}, concrete);
+  Prop(e, "Wall North", PrimitiveType::Box, {30, 8, 0.3f}, {0, 4, 19}, wall);
+  Prop(e, "Wall South", PrimitiveType::Box, {30, 8, 0.3f}, {0, 4, -11}, wall);
+  Prop(e, "Wall East", PrimitiveType::Box, {0.3f, 8, 30}, {15, 4, 4}, wall);
+  Prop(e, "Wall West", PrimitiveType::Box, {0.3f, 8, 30}, {-15, 4, 4}, wall);
+  Prop(e, "Roof Beam", PrimitiveType::Box, {30, 0.4f, 0.4f}, {0, 7.6f, 6}, steel, nullptr, false);
+  Prop(e, "Work Bay Marking", PrimitiveType::Box, {7, 0.02f, 9}, {0, 0.01f, 6},
+       {0.75f, 0.62f, 0.15f}, nullptr, false);
+
+  auto* sun = e.CreateGameObject("Directional Light");
+  auto* light = sun->AddComponent<engine::Light>();
+  light->intensity = 0.85f;
+  light->color = {1, 0.97f, 0.9f, 1};
+  sun->transform().setEulerAngles({55, 35, 0});
+}
+
+engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vector3 at,
+                         engine::Color color, engine::Color spray) {
+  auto* o = Prop(e, name, PrimitiveType::Box, {0.25f, 0.25f, 0.6f}, at, color);
+  auto* rb = o->AddComponent<engine::Rigidbody>();
+  rb->setMass(1.5f);
+  auto* tool = o->AddComponent<::Tool>();
+  tool->toolType = type;
+  o->AddComponent<platform::outline::Outline>()->setEnabled(false);
+  // The spray: a cone of droplets from the nozzle that collide with what they reach.
+  auto spraySystem = [&](engine::Transform* parent, const char* childName) {
+    auto* nozzle = e.CreateGameObject(childName, parent);
+    nozzle->transform().setLocalPosition({0, 0, 0.35f});
+    auto* ps = nozzle->AddComponent<engine::ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.startLifetime = {0.5f, 0.7f};
+    ps->main.startSpeed = {5.0f, 6.0f};
+    ps->main.startSize = 0.05f;
+    ps->main.startColor = spray;
+    ps->main.simulationSpace = engine::ParticleSimulationSpace::World;
+    ps->main.maxParticles = 400;
+    ps->emission.rateOverTime = 120;
+    ps->shape.angle = 9;
+    ps->shape.radius = 0.03f;
+    return nozzle;
+  };
+  if (type == ToolType::PaintingGun) {
+    auto* child0 = spraySystem(&o->transform(), "Paint Spray");
+    child0->SetActive(false);
+  } else if (type == ToolType::SandingTool) {
+    // The sander swings forward and back while it works; its effect is child 2.
+    auto forward = engine::AnimationClip::Create("Forward");
+    forward->AddEulerKeys("", {{0, {0, 0, 0}}, {0.15f, {-12, 0, 0}}});
+    auto backward = engine::AnimationClip::Create("Backward");
+    backward->AddEulerKeys("", {{0, {-12, 0, 0}}, {0.15f, {0, 0, 0}}});
+    auto controller = engine::AnimatorController::Create("Sander");
+    controller->AddState("Backward", backward).AddState("Forward", forward);
+    controller->AddTransition("", "Forward", "Forward");
+    controller->AddTransition("", "Backward", "Backward");
+    auto* animator = o->AddComponent<engine::Animator>();
+    animator->setController(controller);
+    e.CreateGameObject("Grip", &o->transform());
+    e.CreateGameObject("Pad", &o->transform());
+    spraySystem(&o->transform(), "Sanding Dust");
+  }
+  return o;
+}
+
+}  // namespace
+
+Workshop3D BuildWorkshop3D(engine::Engine& e, const TanksData& data) {
+  Workshop3D w;
+  Room(e);
+  for (const auto& t : data.tanks) w.tanks.push_back(BuildTank(e, t));
+  w.paintableTank = BuildTank(e, data.paintableTank);
+
+  // The bench with the two hand tools, the computer desk, and a parts rack.
+  engine::Color wood{0.45f, 0.32f, 0.2f};
+  Prop(e, "Bench", PrimitiveType::Box, {3, 0.9f, 1}, {-7, 0.45f, 0}, wood);
+  w.sandingTool = Tool(e, "Sanding Tool", ToolType::SandingTool, {-7.6f, 1.05f, 0},
+                       {0.8f, 0.45f, 0.1f}, {0.75f, 0.7f, 0.6f, 0.8f});
+  w.paintingGun = Tool(e, "Painting Gun", ToolType::PaintingGun, {-6.4f, 1.05f, 0},
+                       {0.15f, 0.35f, 0.75f}, {0.35f, 0.45f, 0.25f, 0.9f});
+  Prop(e, "Desk", PrimitiveType::Box, {2, 0.8f, 1}, {7, 0.4f, -2}, wood);
+  w.computer = Prop(e, "Computer", PrimitiveType::Box, {0.9f, 0.6f, 0.15f}, {7, 1.15f, -2},
+                    {0.12f, 0.14f, 0.16f});
+  w.computer->AddComponent<platform::outline::Outline>()->setEnabled(false);
+
+  // The replacement tool comes from a crate zone by the door.
+  Prop(e, "Spare Parts Crate", PrimitiveType::Box, {1.2f, 0.8f, 1.2f}, {10, 0.4f, 8},
+       {0.4f, 0.42f, 0.3f});
+  auto* zone = TriggerZone(e, "Replacement Tool Pickup", {2, 2, 2}, {10, 1, 10});
+  zone->AddComponent<ToolPickup>()->toolType = ToolType::ReplacementTool;
+
+  // Placement markers on the bench for carried tools.
+  for (int i = 0; i < 2; ++i) {
+    auto* m = e.CreateGameObject("Tool Marker " + std::to_string(i));
+    m->transform().setPosition({-7.6f + 1.2f * static_cast<float>(i), 1.05f, 0});
+    w.markers.push_back(m);
+  }
+
+  // Tutorial: the zone in front of the tank bay, and footprints from the start to the bench.
+  w.tutorialZone = TriggerZone(e, "Tutorial Zone", {3, 2, 2}, {0, 1, 0});
+  w.footSteps = e.CreateGameObject("Foot Steps");
+  for (int i = 0; i < 6; ++i)
+    Prop(e, "Foot Step " + std::to_string(i), PrimitiveType::Box, {0.25f, 0.02f, 0.4f},
+         {-1.2f * static_cast<float>(i + 1), 0.02f, -4 + 0.7f * static_cast<float>(i)},
+         {0.95f, 0.85f, 0.2f}, &w.footSteps->transform(), false);
+
+  // The player: a capsule body with the camera at eye height.
+  w.player = e.CreateGameObject("Player");
+  w.player->setTag("Player");
+  w.player->transform().setPosition({0, 1.1f, -6});
+  auto* body = w.player->AddComponent<engine::CharacterController>();
+  (void)body;
+  w.player->AddComponent<engine::AudioSource>();
+  w.player->AddComponent<PlayerController>();
+  w.camera = e.CreateGameObject("Main Camera", &w.player->transform());
+  w.camera->setTag(engine::Camera::kMainCameraTag);
+  w.camera->transform().setLocalPosition({0, 0.7f, 0});
+  auto* cam = w.camera->AddComponent<engine::Camera>();
+  cam->fieldOfView = 62;
+  cam->nearClipPlane = 0.05f;
+  w.camera->AddComponent<engine::AudioListener>();
+  w.player->AddComponent<FirstPersonController>();
+  return w;
+}
+
+}  // namespace content
