@@ -7,6 +7,7 @@
 #include "game/persistence/PlayerDataManager.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
+#include "game/shell/GameManager.h"
 #include "game/shell/SoundController.h"
 
 engine::Ref<UIController> UIController::instance;
@@ -87,6 +88,33 @@ void UIController::UpdateCashText() {
   PlayerDataManager* data = PlayerDataManager::instance.get();
   if (!cashText || !data) return;
   cashText->text = std::to_string(data->playerData.playerCash);
+}
+
+void UIController::UpdateAdsTimer(int _val) {
+  val = _val;
+  if (!adTimerText) return;
+  adTimerText->text = _val > 0 ? "Ad In: " + std::to_string(_val) : std::string();
+}
+
+void UIController::DisableAllPanelsInStart() {
+  for (const auto& panel : {pausePanel, pcOpenPanel, mailBoxPanel, openMailPanel, storagePanel})
+    if (panel) panel->SetActive(false);
+  DisplayHoverObjectName("", false);
+  if (instructioPanel) instructioPanel->SetActive(false);
+  if (instructionsText) {
+    if (engine::Transform* plate = instructionsText->transform().parent())
+      plate->gameObject().SetActive(false);
+  }
+}
+
+void UIController::TurnOffActionButtons() {
+  for (const auto& button : actionButtons)
+    if (button) button->gameObject().SetActive(false);
+}
+
+void UIController::OnPressPC() {
+  if (pcOpenPanel) pcOpenPanel->SetActive(true);
+  GameManager::CallFireBase("Intrct_PC_Env", "Env_pc", 0);
 }
 
 void UIController::AddTankPartUI() {

@@ -51,6 +51,17 @@ class UIController : public engine::Behaviour {
   // Builds one storage entry: child 0 / child 0 the name label, child 1 the picture, child 2 the
   // repair button with the fill image (child 0) and the price label (child 1).
   std::function<engine::GameObject*(engine::Engine&)> partUI;
+  // Workshop panels hidden at the start of the session.
+  engine::Ref<engine::GameObject> pausePanel;
+  engine::Ref<engine::GameObject> pcOpenPanel;
+  engine::Ref<engine::GameObject> mailBoxPanel;
+  engine::Ref<engine::GameObject> openMailPanel;
+  engine::Ref<engine::GameObject> storagePanel;
+  engine::Ref<engine::GameObject> instructioPanel;
+  // Countdown to the next timed interstitial.
+  engine::Ref<engine::TextLabel> adTimerText;
+  // The last countdown value written by UpdateAdsTimer.
+  int val = 0;
 
   void Awake() override;
   const engine::InvokeTable& invokeTable() const override;
@@ -61,6 +72,14 @@ class UIController : public engine::Behaviour {
   void DisplayInstructions(const std::string& _instruction);
   void TurnOffInstruction();
   void UpdateCashText();
+  // "Ad In: " and the seconds left while at least 1 is left, an empty label otherwise.
+  void UpdateAdsTimer(int _val);
+  // Hides every panel the session starts without, the name plate and the instruction line.
+  void DisableAllPanelsInStart();
+  // Hides every press-and-hold tool button.
+  void TurnOffActionButtons();
+  // Opens the computer panel.
+  void OnPressPC();
 
   // One storage entry per part in the tank manager's registry, in its order.
   void AddTankPartUI();
