@@ -10,6 +10,7 @@
 #include "game/localization/LanguageTableAddress.h"
 #include "game/localization/LocalizationKey.h"
 #include "game/persistence/SerializationManager.h"
+#include "game/shell/GameManager.h"
 
 engine::Ref<LocalizationManager> LocalizationManager::instance;
 
@@ -272,5 +273,7 @@ void LocalizationManager::UnRegisterFailedAction() {
 }
 
 void LocalizationManager::SetLoadingScreen(bool enable) {
-  (void)enable;
+  if (GameManager* gameManager = GameManager::instance.get()) {
+    gameManager->EnableLoadingScreen(enable);
+  }
 }

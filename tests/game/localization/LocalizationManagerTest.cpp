@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/localization/LocalizationFixture.h"
+#include "game/localization/LocalizeText.h"
 #include "game/persistence/SerializationManager.h"
+#include "game/shell/GameManager.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -480,6 +484,39 @@ TEST_F(TextRefreshTest, FortyFiveTextsAreRefreshedOverThreeFrames) {
   EXPECT_EQ(std::count(frames.begin(), frames.end(), first), 20);
   EXPECT_EQ(std::count(frames.begin(), frames.end(), first + 1), 20);
   EXPECT_EQ(std::count(frames.begin(), frames.end(), first + 2), 5);
+}
+
+TEST_F(TextRefreshTest, RunsBehindTheLoadingScreenWithALocalizedTip) {
+  LocalizationManager* manager =
+      LoadedManager("Key\tEnglish\tArabic -1\tFrançais\nLoading...\tLoading...\tA\tChargement...");
+  engine::Image* panel = nullptr;
+  engine::Text* tip = nullptr;
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    auto* object = engine_.CreateGameObject("GameManager");
+    auto* gameManager = object->AddComponent<GameManager>();
+    panel =
+        engine_.CreateGameObject("Loading", &object->transform())->AddComponent<engine::Image>();
+    auto* tipObject = engine_.CreateGameObject("Tip", &panel->transform());
+    tip = tipObject->AddComponent<engine::Text>();
+    tipObject->AddComponent<LocalizeText>();
+    gameManager->loadingPanel = panel;
+    gameManager->loadingIns = tip;
+    gameManager->gameTips = {"Loading..."};
+  }
+  engine_.Step(1.0 / 60.0);
+  ASSERT_FALSE(panel->gameObject().activeSelf());
+
+  std::vector<bool> shownDuring;
+  for (int i = 0; i < 25; ++i) {
+    manager->RegisterCallback([&] { shownDuring.push_back(panel->gameObject().activeSelf()); });
+  }
+  manager->OnUpdateLocalization(3, false);
+  EXPECT_TRUE(panel->gameObject().activeSelf());
+  ASSERT_TRUE(RunUntilSettled(manager));
+  EXPECT_EQ(shownDuring, std::vector<bool>(25, true));
+  EXPECT_FALSE(panel->gameObject().activeSelf());
+  EXPECT_EQ(tip->text, "Chargement...");
 }
 
 TEST_F(TextRefreshTest, CallbacksRunInRegistrationOrderWithGrowingIds) {
