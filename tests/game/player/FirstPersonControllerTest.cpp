@@ -314,6 +314,27 @@ TEST_F(FirstPersonTest, HeadBobsWhileWalkingAroundTheSetUpPosition) {
   EXPECT_NEAR(camera_->transform().localPosition().y, 0.8f, 1e-4f);
 }
 
+TEST_F(FirstPersonTest, SwitchingToRunningWhileMovingKicksTheFieldOfViewAndBack) {
+  Started();
+  auto* cam = camera_->GetComponent<engine::Camera>();
+  const float base = cam->fieldOfView;
+  Steer({0, 1});
+  Frames(10);
+  Vector3 before = player_->transform().position();
+  fpc_->m_IsWalking = false;
+  Frames(25);
+  EXPECT_GT(cam->fieldOfView, base);
+  Frames(50);
+  EXPECT_NEAR(cam->fieldOfView, base + fpc_->m_FovKick.FOVIncrease, 0.05f);
+  // Running covers the ground at the running speed: 75 frames of 1/50 s.
+  float covered = player_->transform().position().z - before.z;
+  EXPECT_GT(covered, 1.5f * fpc_->m_RunSpeed * 0.75f * 0.5f);
+
+  fpc_->m_IsWalking = true;
+  Frames(60);
+  EXPECT_NEAR(cam->fieldOfView, base, 1e-4f);
+}
+
 TEST_F(FirstPersonTest, PushesALooseBodyItWalksInto) {
   auto* crate = Box("crate", {0, 0.5f, 2.5f}, {1, 1, 1});
   auto* body = crate->AddComponent<engine::Rigidbody>();
