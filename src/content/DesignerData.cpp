@@ -1,5 +1,7 @@
 #include "content/DesignerData.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,6 +16,22 @@ using nlohmann::json;
 
 constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMinParts = 8, kMaxParts = 30;
+
+// A JSON integer that fits an int, so a huge id or price cannot wrap around.
+bool IsInt(const json& v) {
+  if (v.is_number_unsigned())
+    return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  if (!v.is_number_integer()) return false;
+  const std::int64_t i = v.get<std::int64_t>();
+  return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+}
+
+// A JSON number that fits a float: huge literals ("1e400") would become infinities.
+bool IsFiniteFloat(const json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max();
+}
 
 std::optional<TaskState> TaskFromName(const std::string& name) {
   static const std::map<std::string, TaskState> names = {
@@ -91,12 +109,28 @@ class Checker {
   engine::Vector3 Vec(const json& j, const char* key, engine::Vector3 fallback) {
     if (!j.contains(key)) return fallback;
     const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
-        !v[2].is_number()) {
+    if (!v.is_array() || v.size() != 3 || !IsFiniteFloat(v[0]) || !IsFiniteFloat(v[1]) ||
+        !IsFiniteFloat(v[2])) {
       Fail(std::string(key) + " must be three numbers");
       return fallback;
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+  float Float(const json& j, const char* key, float fallback) {
+    if (!j.contains(key)) return fallback;
+    if (!IsFiniteFloat(j.at(key))) {
+      Fail(std::string(key) + " must be a number");
+      return fallback;
+    }
+    return j.at(key).get<float>();
+  }
+  bool Bool(const json& j, const char* key, bool fallback) {
+    if (!j.contains(key)) return fallback;
+    if (!j.at(key).is_boolean()) {
+      Fail(std::string(key) + " must be true or false");
+      return fallback;
+    }
+    return j.at(key).get<bool>();
   }
   std::string Text(const json& j, const char* key, bool required) {
     if (!j.contains(key)) {
@@ -114,7 +148,7 @@ class Checker {
       if (required) Fail(std::string("missing ") + key);
       return fallback;
     }
-    if (!j.at(key).is_number_integer()) {
+    if (!IsInt(j.at(key))) {
       Fail(std::string(key) + " must be an integer");
       return fallback;
     }
@@ -171,7 +205,7 @@ void ParsePart(const json& j, const LooksData& palette, Checker c, std::vector<P
       }
     }
   }
-  p.damaged = j.value("damaged", false);
+  p.damaged = c.Bool(j, "damaged", false);
   if (j.contains("prerequisites") && j.at("prerequisites").is_array())
     for (const auto& pre : j.at("prerequisites"))
       if (pre.is_string()) p.prerequisites.push_back(pre.get<std::string>());
@@ -179,8 +213,9 @@ void ParsePart(const json& j, const LooksData& palette, Checker c, std::vector<P
     c.Fail("missing shape");
   } else {
     const json& s = j.at("shape");
-    auto mesh = MeshFromName(s.value("mesh", "box"));
-    if (!mesh) c.Fail("unknown mesh " + s.value("mesh", ""));
+    const std::string meshName = s.contains("mesh") ? c.Text(s, "mesh", false) : "box";
+    auto mesh = MeshFromName(meshName);
+    if (!mesh) c.Fail("unknown mesh " + meshName);
     p.shape.mesh = mesh.value_or(engine::PrimitiveType::Box);
     p.shape.size = c.Vec(s, "size", engine::Vector3::one());
     if (p.shape.size.x <= 0 || p.shape.size.y <= 0 || p.shape.size.z <= 0)
@@ -192,7 +227,7 @@ void ParsePart(const json& j, const LooksData& palette, Checker c, std::vector<P
   if (auto painted = c.ColorOf(j, "painted")) p.looks.painted = *painted;
   if (j.contains("rust") && j.at("rust").is_object()) {
     p.rustSeed = static_cast<std::uint64_t>(std::max(0, c.Int(j.at("rust"), "seed", 1, false)));
-    p.rustAmount = j.at("rust").value("amount", 0.7f);
+    p.rustAmount = c.Float(j.at("rust"), "amount", 0.7f);
     if (!(p.rustAmount > 0 && p.rustAmount <= 1)) c.Fail("rust amount must be in (0, 1]");
   }
   out.push_back(p);
@@ -229,7 +264,7 @@ std::optional<TankData> ParseTank(const json& j, Checker c) {
     c.Fail("missing mail");
   }
   t.position = c.Vec(j, "position", {});
-  t.yaw = j.value("yaw", 0.0f);
+  t.yaw = c.Float(j, "yaw", 0.0f);
   auto palette = j.contains("palette") ? Palette(j.at("palette"), c) : std::nullopt;
   if (!palette) {
     if (!j.contains("palette")) c.Fail("missing palette");
@@ -264,7 +299,7 @@ std::optional<TanksData> ParseTanks(const std::string& text, const std::string& 
     file.Fail("not valid JSON");
     return std::nullopt;
   }
-  if (!doc.is_object() || doc.value("format", "") != "tankworks-tanks") {
+  if (!doc.is_object() || !doc.contains("format") || doc.at("format") != "tankworks-tanks") {
     file.Fail("not a tanks file (format must be \"tankworks-tanks\")");
     return std::nullopt;
   }

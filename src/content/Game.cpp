@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/DesignerData.h"
+#include "content/MenuScene.h"
 #include "content/Workshop3D.h"
 #include "engine/core/Engine.h"
 
@@ -24,7 +25,7 @@ bool RegisterGame(engine::Engine& engine, const GameConfig& config, std::string&
   engine.SetAssetsRoot(assets);
   auto data = std::make_shared<TanksData>(std::move(*tanks));
   engine.RegisterScene(1, "Workshop", [data](engine::Engine& e) { BuildWorkshop3D(e, *data); });
-  engine.RegisterScene(0, "MainMenu", [data](engine::Engine& e) { BuildWorkshop3D(e, *data); });
+  engine.RegisterScene(0, "MainMenu", [](engine::Engine& e) { BuildMenuScene(e); });
   engine.LoadScene(0);
   return true;
 }

@@ -1,0 +1,218 @@
+#include "content/MenuScene.h"
+
+#include "content/HandlerBinding.h"
+#include "content/SceneKit.h"
+#include "content/Sounds.h"
+#include "content/UiKit.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdMobController.h"
+#include "game/ads/AdsMediationManager.h"
+#include "game/ads/GoogleMobileAdsConsentController.h"
+#include "game/ads/MaxAdsManager.h"
+#include "game/attribution/TenjinManager.h"
+#include "game/localization/ArabicFix.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/localization/LocalizeText.h"
+#include "game/persistence/PlayerDataManager.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/MainMenu.h"
+#include "game/shell/SoundController.h"
+
+namespace content {
+
+namespace {
+
+using engine::Vector2;
+
+std::shared_ptr<engine::Sprite> Swatch(const std::string& name, engine::Color32 c) {
+  return engine::Sprite::Create(engine::Texture2D::Create(4, 4, name, c), name);
+}
+
+// The loading screens: the workshop in three moods, drawn as gradients.
+std::shared_ptr<engine::Sprite> LoadingPicture(int variant) {
+  auto texture = engine::Texture2D::Create(64, 36, "Loading " + std::to_string(variant));
+  auto px = texture->EditPixels();
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 64; ++x) {
+      float t = static_cast<float>(y) / 35.0f;
+      std::uint8_t r = static_cast<std::uint8_t>(40 + 30 * variant + 60 * t);
+      std::uint8_t g = static_cast<std::uint8_t>(45 + 20 * variant + 50 * t);
+      std::uint8_t b = static_cast<std::uint8_t>(30 + 70 * t);
+      px[static_cast<std::size_t>(y * 64 + x)] = {r, g, b, 255};
+    }
+  texture->Apply();
+  return engine::Sprite::Create(texture);
+}
+
+void GameManagerObject(engine::Engine& e) {
+  // The manager carries its own canvas so its panels survive scene loads with it.
+  auto* root = ui::Canvas(e, "GameManager", 50);
+  auto* gm = root->AddComponent<GameManager>();
+  gm->uiButtonSound = Sounds::Get().click;
+  gm->soundBtnSprites = {Swatch("Sound Off", {120, 60, 60, 255}),
+                         Swatch("Sound On", {70, 150, 80, 255})};
+  gm->musicBtnSprites = {Swatch("Music Off", {120, 60, 60, 255}),
+                         Swatch("Music On", {70, 150, 80, 255})};
+  gm->onOffText = {"OFF", "ON"};
+  gm->gameTips = {"Hold the rust button while the sander faces the part.",
+                  "Parts taken off the tank wait in storage until you pay for their repair.",
+                  "The see-what-is-left button outlines every unfinished part.",
+                  "Deliver the tank from its mail once every part is finished."};
+  for (int i = 0; i < 3; ++i) gm->loadingImages.push_back(LoadingPicture(i));
+
+  auto* panel = ui::Panel(e, "Setting Panel", root, {0.5f, 0.5f}, {0, 0}, {1100, 760});
+  gm->SettingPanel = &panel->gameObject();
+  ui::Label(e, "Title", &panel->gameObject(), {0.5f, 1}, {0, -20}, {800, 90}, "Settings", 58);
+  auto* soundRow = ui::Button(
+      e, "Sound Button", &panel->gameObject(), {0.5f, 1}, {-220, -150}, {360, 100}, "",
+      "OnChangeSound",
+      [] {
+        if (auto* g = GameManager::instance.get()) g->OnChangeSound();
+      },
+      ui::kButtonDark);
+  gm->soundBtn = soundRow->GetComponent<engine::Image>();
+  gm->soundText = ui::Label(e, "Sound Text", &soundRow->gameObject(), {0.5f, 0.5f}, {0, 0},
+                            {340, 90}, "Sound ON", 40);
+  auto* musicRow = ui::Button(
+      e, "Music Button", &panel->gameObject(), {0.5f, 1}, {220, -150}, {360, 100}, "",
+      "OnChangeMusic",
+      [] {
+        if (auto* g = GameManager::instance.get()) g->OnChangeMusic();
+      },
+      ui::kButtonDark);
+  gm->musicBtn = musicRow->GetComponent<engine::Image>();
+  gm->musicText = ui::Label(e, "Music Text", &musicRow->gameObject(), {0.5f, 0.5f}, {0, 0},
+                            {340, 90}, "Music ON", 40);
+
+  // Language drop-down: its caption is shaped for right-to-left languages.
+  auto* dropFace = ui::Panel(e, "Language Dropdown", &panel->gameObject(), {0.5f, 1}, {0, -300},
+                             {700, 90}, ui::kButtonDark);
+  auto* dropdown = dropFace->gameObject().AddComponent<engine::Dropdown>();
+  auto* caption = ui::Label(e, "Caption", &dropFace->gameObject(), {0.5f, 0.5f}, {0, 0}, {680, 80},
+                            "English", 40);
+  caption->gameObject().AddComponent<ArabicFix>();
+  dropdown->captionText = caption;
+  dropFace->gameObject().AddComponent<HandlerBinding>("OnChangeLocalizationLanguage");
+  gm->availableLanguages = dropdown;
+  gm->languageLoadingTxt = &ui::Label(e, "Language Loading", &panel->gameObject(), {0.5f, 1},
+                                      {0, -380}, {700, 50}, "", 30)
+                                ->gameObject();
+
+  auto* track = ui::Panel(e, "Sensitivity Slider", &panel->gameObject(), {0.5f, 1}, {0, -470},
+                          {700, 30}, {0.3f, 0.3f, 0.3f, 1});
+  auto* slider = track->gameObject().AddComponent<engine::Slider>();
+  auto* fill = ui::Panel(e, "Fill", &track->gameObject(), {0, 0.5f}, {0, 0}, {0, 30}, ui::kButton);
+  slider->fillRect = fill->rectTransform();
+  slider->SetRange(0.2f, 3.0f);
+  slider->setValue(1.0f);
+  gm->senSitivitySlider = slider;
+
+  ui::Button(
+      e, "Privacy Button", &panel->gameObject(), {0.5f, 0}, {-220, 40}, {360, 90}, "Privacy Policy",
+      "OnPrivacyPress",
+      [] {
+        if (auto* g = GameManager::instance.get()) g->OnPrivacyPress();
+      },
+      ui::kButtonDark);
+  ui::Button(e, "Close Button", &panel->gameObject(), {0.5f, 0}, {220, 40}, {360, 90}, "Close",
+             "OnCloseSetting", [] {
+               if (auto* g = GameManager::instance.get()) g->OnCloseSetting();
+             });
+  gm->versionText =
+      ui::Label(e, "Version", &panel->gameObject(), {1, 0}, {-20, 150}, {300, 50}, "v", 30);
+  panel->gameObject().SetActive(false);
+
+  // The loading screen sits above everything else.
+  auto* loading = ui::Panel(e, "Loading Panel", root, {0.5f, 0.5f}, {0, 0}, {1920, 1080},
+                            engine::Color::white());
+  loading->rectTransform()->Stretch();
+  gm->loadingPanel = loading;
+  auto* tipPlate = ui::Panel(e, "Tip Plate", &loading->gameObject(), {0.5f, 0}, {0, 60},
+                             {1500, 140}, {0, 0, 0, 0.6f});
+  gm->loadingIns = ui::Label(e, "Loading Tip", &tipPlate->gameObject(), {0.5f, 0.5f}, {0, 0},
+                             {1460, 120}, "", 40);
+  gm->loadingIns->gameObject().AddComponent<LocalizeText>();
+  ui::Label(e, "Loading Title", &loading->gameObject(), {0.5f, 0.5f}, {0, 80}, {1200, 140},
+            "Loading...", 80);
+  loading->gameObject().SetActive(false);
+}
+
+void AppWideObjects(engine::Engine& e) {
+  GameManagerObject(e);
+
+  auto* sound = e.CreateGameObject("SoundController");
+  auto* music = sound->AddComponent<engine::AudioSource>();
+  music->clip = Sounds::Get().music;
+  music->loop = true;
+  music->setVolume(0.6f);
+  auto* clicks = sound->AddComponent<engine::AudioSource>();
+  auto* controller = sound->AddComponent<SoundController>();
+  controller->bgMusicPlayer = music;
+  controller->interactionSoundPlayer = clicks;
+
+  e.CreateGameObject("PlayerDataManager")->AddComponent<PlayerDataManager>();
+
+  auto* localization =
+      e.CreateGameObject("LocalizationManager")->AddComponent<LocalizationManager>();
+  (void)localization;
+
+  auto* ads = e.CreateGameObject("AdsManager");
+  ads->AddComponent<GoogleMobileAdsConsentController>();
+  ads->AddComponent<AdsMediation::MaxAdsManager>();
+  ads->AddComponent<AdsMediation::AdMobController>();
+  ads->AddComponent<AdsMediation::AdsMediationManager>();
+
+  e.CreateGameObject("TenjinManager")->AddComponent<TenjinManager>();
+}
+
+void MainMenuUi(engine::Engine& e) {
+  auto* cam = e.CreateGameObject("Main Camera");
+  cam->setTag(engine::Camera::kMainCameraTag);
+  auto* camera = cam->AddComponent<engine::Camera>();
+  camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+  camera->backgroundColor = {0.16f, 0.18f, 0.16f, 1};
+  cam->transform().setPosition({0, 2.2f, -7});
+  cam->transform().LookAt({0, 1, 0});
+  e.CreateGameObject("Light")->AddComponent<engine::Light>()->transform().setEulerAngles(
+      {50, 30, 0});
+  Prop(e, "Display Tank", engine::PrimitiveType::Box, {2.6f, 1, 4.2f}, {0, 0.9f, 0},
+       {0.34f, 0.4f, 0.22f}, nullptr, false);
+  Prop(e, "Display Turret", engine::PrimitiveType::Cylinder, {1.8f, 0.7f, 1.8f}, {0, 1.75f, -0.2f},
+       {0.3f, 0.36f, 0.2f}, nullptr, false);
+
+  auto* canvas = ui::Canvas(e, "Menu Canvas", 0);
+  auto* menu = canvas->AddComponent<MainMenu>();
+  menu->uiButtonSound = Sounds::Get().click;
+  ui::Label(e, "Title", canvas, {0.5f, 1}, {0, -60}, {1200, 160}, "TANKWORKS", 120);
+  auto* cashPlate = ui::Panel(e, "Cash Plate", canvas, {1, 1}, {-40, -40}, {420, 100});
+  menu->cashText =
+      ui::Label(e, "Cash", &cashPlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {400, 90}, "0", 50);
+  ui::Button(e, "Play Button", canvas, {0.5f, 0}, {0, 220}, {520, 150}, "Play", "OnPressPlay", [] {
+    if (auto* m = MainMenu::instance.get()) m->OnPressPlay();
+  });
+  ui::Button(
+      e, "Settings Button", canvas, {0, 0}, {40, 40}, {300, 110}, "Settings", "OnPressSettingBtn",
+      [] {
+        if (auto* m = MainMenu::instance.get()) m->OnPressSettingBtn();
+      },
+      ui::kButtonDark);
+}
+
+}  // namespace
+
+void BuildMenuScene(engine::Engine& engine) {
+  AppWideObjects(engine);
+  MainMenuUi(engine);
+}
+
+}  // namespace content

@@ -1,0 +1,89 @@
+#include "content/UiKit.h"
+
+#include "content/HandlerBinding.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace content::ui {
+
+engine::GameObject* Canvas(engine::Engine& e, const std::string& name, int sortingOrder,
+                           engine::Transform* parent) {
+  auto* o = e.CreateGameObject(name, parent);
+  auto* canvas = o->AddComponent<engine::Canvas>();
+  canvas->referenceResolution = {1920, 1080};
+  canvas->matchWidthOrHeight = 0.5f;
+  canvas->sortingOrder = sortingOrder;
+  o->AddComponent<engine::RectTransform>()->Stretch();
+  return o;
+}
+
+engine::GameObject* Rect(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                         engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
+  auto* o = e.CreateGameObject(name, &parent->transform());
+  o->AddComponent<engine::RectTransform>()->Set(anchor, anchor, anchor, position, size);
+  return o;
+}
+
+engine::GameObject* Fill(engine::Engine& e, const std::string& name, engine::GameObject* parent) {
+  auto* o = e.CreateGameObject(name, &parent->transform());
+  o->AddComponent<engine::RectTransform>()->Stretch();
+  return o;
+}
+
+engine::Image* Panel(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                     engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                     engine::Color color) {
+  auto* image = Rect(e, name, parent, anchor, position, size)->AddComponent<engine::Image>();
+  image->color = color;
+  return image;
+}
+
+engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                    engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                    const std::string& text, float fontSize, bool centred) {
+  auto* label = Rect(e, name, parent, anchor, position, size)->AddComponent<engine::Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->color = kText;
+  label->alignment = centred ? engine::TextAnchor::MiddleCenter : engine::TextAnchor::MiddleLeft;
+  label->raycastTarget = false;
+  return label;
+}
+
+engine::TextMeshPro* RichLabel(engine::Engine& e, const std::string& name,
+                               engine::GameObject* parent, engine::Vector2 anchor,
+                               engine::Vector2 position, engine::Vector2 size,
+                               const std::string& text, float fontSize) {
+  auto* label = Rect(e, name, parent, anchor, position, size)->AddComponent<engine::TextMeshPro>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->color = kText;
+  label->alignment = engine::TextAnchor::UpperLeft;
+  label->raycastTarget = false;
+  return label;
+}
+
+engine::Button* Button(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                       engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                       const std::string& caption, const std::string& handler,
+                       std::function<void()> onClick, engine::Color color) {
+  engine::Image* face = Panel(e, name, parent, anchor, position, size, color);
+  auto* button = face->gameObject().AddComponent<engine::Button>();
+  button->targetGraphic = face;
+  if (onClick) button->onClick.AddListener(std::move(onClick));
+  face->gameObject().AddComponent<HandlerBinding>(handler);
+  if (!caption.empty()) {
+    auto* text = Fill(e, "Caption", &face->gameObject())->AddComponent<engine::Text>();
+    text->text = caption;
+    text->fontSize = size.y * 0.42f;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+  }
+  return button;
+}
+
+}  // namespace content::ui
