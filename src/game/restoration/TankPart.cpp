@@ -27,8 +27,11 @@ const engine::InvokeTable& TankPart::invokeTable() const {
 }
 
 void TankPart::Start() {
-  tankManager = engine().FindObjectOfType<TankManager>();
-  player = engine().FindObjectOfType<PlayerController>();
+  // The scene's single instances, when they are known already: a workshop holds hundreds of
+  // parts and a scene search for each of them would dominate the workshop start.
+  tankManager = TankManager::instance ? TankManager::instance.get()
+                                      : engine().FindObjectOfType<TankManager>();
+  player = PlayerController::instance.get();
   anim = GetComponent<engine::Animator>();
   partProperties.partName = gameObject().name();
   if (IsDamaged) ReplacePart();
@@ -78,7 +81,8 @@ void TankPart::PerformCurrentTask() {
   if (currentTaskIndex < 0 || currentTaskIndex >= TaskCount()) return;
   const TaskState task = partProperties.Tasks[currentTaskIndex];
   engine().log().Info("Performing " + ToString(task) + " on part: " + partProperties.partName);
-  const ToolType tool = player ? player->CurrentTool() : ToolType::None;
+  const PlayerController* holder = Player();
+  const ToolType tool = holder ? holder->CurrentTool() : ToolType::None;
   const bool matches = TaskOf(tool) == task;
   switch (task) {
     case TaskState::Disassembling:
@@ -280,6 +284,16 @@ bool TankPart::CheckPreRequisites() const {
 }
 
 // --- lookups and helpers ---
+
+PlayerController* TankPart::Player() {
+  // The player controller names itself the instance in its own first run, which may come after
+  // this part's in the same frame.
+  if (!player) {
+    player = PlayerController::instance ? PlayerController::instance.get()
+                                        : engine().FindObjectOfType<PlayerController>();
+  }
+  return player.get();
+}
 
 engine::Collider* TankPart::FirstCollider() const {
   // Also while the part is inactive: restored progress must reach the collider

@@ -103,6 +103,8 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
 
   // The collider the view ray hits: the first one in the part's object or its children.
   engine::Collider* FirstCollider() const;
+  // The scene's player controller, whose current tool the tasks check.
+  PlayerController* Player();
   // The part's own outline highlight, if it has one.
   platform::outline::Outline* OwnOutline() const;
   // The renderer of the part's first child (the visible mesh), if there is one.

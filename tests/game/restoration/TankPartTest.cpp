@@ -83,13 +83,15 @@ TEST_F(TankPartTest, ToolAgainstTaskShowsTheMessageOfTheMissingTool) {
 }
 
 TEST_F(TankPartTest, DisassemblyAdvancesOnTheTimedCallAndHidesThePartHalfASecondLater) {
+  // The tutorial resumes at step 4, "start disassembling a part".
+  engine_.settings().SetInt("completeIndex", 4);
   auto* tutorialObject = engine_.CreateGameObject("Tutorial");
   auto* tutorial = tutorialObject->AddComponent<TutorialManager>();
   for (int i = 0; i < 6; ++i)
     tutorial->tutorial.push_back({engine_.CreateGameObject("step" + std::to_string(i)), ""});
-  tutorial->instructionCounter = 4;
 
   TankPart* part = ReadyPart(kRemovable, 0, false, ToolType::DisassemblyTool);
+  ASSERT_EQ(tutorial->instructionCounter, 4);
   part->OnInteract();
 
   // Inside the interaction only the start happened.
