@@ -36,3 +36,6 @@ class Component : public Object {
 };
 
 }  // namespace engine
+
+// The lookups above are defined with the game object they search.
+#include "engine/core/GameObject.h"  // IWYU pragma: export
