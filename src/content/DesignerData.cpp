@@ -197,7 +197,9 @@ void ParsePart(const json& j, const LooksData& palette, Checker c, std::vector<P
     for (const auto& t : j.at("tasks")) {
       auto task = t.is_string() ? TaskFromName(t.get<std::string>()) : std::nullopt;
       if (!task) {
-        c.Fail("unknown task " + t.dump());
+        // Only a text is written out whole: dumping a deeply nested value would recurse as
+        // deep as the hostile file nests.
+        c.Fail("unknown task " + (t.is_string() ? t.dump() : std::string(t.type_name())));
       } else if (*task == TaskState::None || *task == TaskState::Completed) {
         c.Fail(std::string("a task list may not hold ") + ToString(*task));
       } else {

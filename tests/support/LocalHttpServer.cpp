@@ -129,6 +129,15 @@ ScriptedResponse ScriptedResponse::CloseConnection() {
   return r;
 }
 
+ScriptedResponse ScriptedResponse::DribbledBody(std::string body,
+                                                std::chrono::milliseconds byteInterval) {
+  ScriptedResponse r;
+  r.kind = Kind::Dribble;
+  r.body = std::move(body);
+  r.byteInterval = byteInterval;
+  return r;
+}
+
 LocalHttpServer::LocalHttpServer(std::vector<ScriptedResponse> script)
     : script_(std::move(script)) {
   auto [fd, port] = BindLoopback();
@@ -262,6 +271,15 @@ void LocalHttpServer::Handle(int client) {
       }
       return;
     }
+    case ScriptedResponse::Kind::Dribble:
+      if (!SendAll(client,
+                   status + "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n"))
+        return;
+      for (char byte : response.body) {
+        if (!SleepUnlessStopped(response.byteInterval) || !SendAll(client, std::string(1, byte)))
+          return;
+      }
+      return;
     case ScriptedResponse::Kind::Respond:
       if (response.chunked) {
         std::string message = status + "Transfer-Encoding: chunked\r\n\r\n";

@@ -19,15 +19,17 @@ struct ScriptedResponse {
     Truncated,       // declare a Content-Length above the body actually sent, then close
     EndlessChunked,  // a chunked body that never ends
     Close,           // close the connection without a word
+    Dribble,         // the status line and a Content-Length, then the body a byte at a time
   };
 
   Kind kind = Kind::Respond;
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};  // before anything is sent
-  bool chunked = false;                // Respond: send the body chunked, without a length
-  std::size_t declaredLength = 0;      // Truncated: the length announced
+  std::chrono::milliseconds delay{0};         // before anything is sent
+  bool chunked = false;                       // Respond: send the body chunked, without a length
+  std::size_t declaredLength = 0;             // Truncated: the length announced
+  std::chrono::milliseconds byteInterval{0};  // Dribble: the pause before each byte
 
   static ScriptedResponse Ok(std::string body);
   static ScriptedResponse Status(int status, std::string body = "error page");
@@ -38,6 +40,7 @@ struct ScriptedResponse {
   static ScriptedResponse TruncatedBody(std::string body, std::size_t declaredLength);
   static ScriptedResponse EndlessChunkedBody();
   static ScriptedResponse CloseConnection();
+  static ScriptedResponse DribbledBody(std::string body, std::chrono::milliseconds byteInterval);
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 with an ephemeral port, served by one thread of its own,
