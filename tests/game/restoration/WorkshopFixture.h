@@ -57,6 +57,9 @@ class Workshop : public enginetest::EngineTest {
     camera = engine_.CreateGameObject("MainCamera");
     game = engine_.CreateGameObject("GameController")->AddComponent<GameController>();
     game->MainCamera = camera;
+    // StartWorkshop runs the workshop start itself; the session controller's own start
+    // sequence and countdown stay off here.
+    game->setEnabled(false);
     playerObject = engine_.CreateGameObject("Player");
     player = playerObject->AddComponent<PlayerController>();
     game->player = playerObject;
