@@ -22,6 +22,26 @@ void TutorialManager::Awake() {
   instance = this;
 }
 
+void TutorialManager::Start() {
+  // A second sequencer runs once before its destruction takes effect; it must not act.
+  if (instance.get() != this) return;
+  SetActive(footStepsTools, false);
+  if (engine().settings().GetInt("Tutorial", 0) == 0) StartTutorial();
+}
+
+void TutorialManager::StartTutorial() {
+  const int stored = engine().settings().GetInt("completeIndex", 0);
+  const int steps = static_cast<int>(tutorial.size());
+  instructionCounter = stored;
+  if (stored < 0 || stored >= steps) {
+    // Left as stored: every later completion is refused with its own warning.
+    engine().log().Warning("Stored tutorial step " + std::to_string(stored) +
+                           " is not one of the " + std::to_string(steps) + " steps");
+    return;
+  }
+  SetActive(tutorial[stored].tutorialObjects, true);
+}
+
 void TutorialManager::OnCompleteTutorialTask(int _index) {
   if (_index != instructionCounter) return;
   const int steps = static_cast<int>(tutorial.size());
@@ -56,6 +76,10 @@ void TutorialManager::InstructionPopActive() {
   UIController* ui = UIController::instance.get();
   if (!ui) return;
   SetActive(ui->InstrutionPopup, engine().settings().GetInt("Tutorial", 0) != 0);
+}
+
+void TutorialManager::FootStepsEnable() {
+  if (engine().settings().GetInt("toolFootStep", 0) == 0) SetActive(footStepsTools, true);
 }
 
 void TutorialManager::TurnOffFootSteps() {

@@ -1,23 +1,38 @@
 #include "game/ui/UIController.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "game/ads/AdsMediationManager.h"
 #include "game/localization/LocalizeText.h"
 #include "game/persistence/PlayerDataManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInteraction.h"
+#include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
+#include "game/shell/GameController.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GamePlaySound.h"
 #include "game/shell/SoundController.h"
+#include "game/ui/MailEntryTemplate.h"
+#include "game/ui/PartEntryTemplate.h"
+#include "game/ui/TutorialManager.h"
+#include "platform/painting/ParticleToggleComponent.h"
 
 engine::Ref<UIController> UIController::instance;
 
 namespace {
 
-constexpr double kInstructionSeconds = 2.0;
-constexpr float kRepairSeconds = 2.0f;
-// The finished look a repaired part returns with.
-constexpr int kRepairedLook = 3;
+// Tutorial steps reported from the heads-up display and the mail.
+constexpr int kTutorialStepAccept = 1;
+constexpr int kTutorialStepClosePc = 2;
+constexpr int kTutorialStepDisassemblyMode = 3;
+constexpr int kTutorialStepTankParts = 5;
+// The order whose acceptance shows the footprints to the tools.
+constexpr int kFootprintsTank = 2;
 
 engine::GameObject* ChildAt(engine::GameObject* parent, int index) {
   if (!parent || index < 0 || index >= parent->transform().childCount()) return nullptr;
@@ -29,7 +44,26 @@ T* ComponentAt(engine::GameObject* object) {
   return object ? object->GetComponent<T>() : nullptr;
 }
 
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+void SetParentActive(const engine::Ref<engine::TextLabel>& label, bool active) {
+  if (!label) return;
+  if (engine::Transform* plate = label->transform().parent()) plate->gameObject().SetActive(active);
+}
+
+void CompleteTutorialStep(int step) {
+  if (auto* tutorial = TutorialManager::instance.get()) tutorial->OnCompleteTutorialTask(step);
+}
+
+void RequestInterstitial() {
+  if (auto* ads = AdsMediation::AdsMediationManager::instance.get()) ads->ShowInterstitial();
+}
+
 }  // namespace
+
+// --- lifecycle ---
 
 void UIController::Awake() {
   if (instance && instance.get() != this) {
@@ -39,16 +73,44 @@ void UIController::Awake() {
   instance = this;
 }
 
+void UIController::Start() {
+  // A second controller runs once before its destruction takes effect; it must not act.
+  if (instance.get() != this) return;
+  TurnOffActionButtons();
+  sandingToggleParticle = engine().FindObjectOfType<platform::painting::ParticleToggleComponent>();
+  if (!sandingToggleParticle)
+    engine().log().Warning("No particle toggle in the scene: the rust button sprays nothing");
+  AdjustContentHeight();
+  UpdateCashText();
+  if (auto* tutorial = TutorialManager::instance.get()) tutorial->InstructionPopActive();
+  if (!std::isfinite(initialSpawnDelay) || initialSpawnDelay < 0) {
+    engine().log().Warning("initialSpawnDelay " + std::to_string(initialSpawnDelay) +
+                           " is not a usable number of seconds; using " +
+                           std::to_string(kDefaultSpawnDelay));
+    initialSpawnDelay = kDefaultSpawnDelay;
+  }
+  Invoke("InstantiateMailUIPrefab", initialSpawnDelay);
+}
+
+void UIController::Update() {
+  if (instance.get() != this) return;
+  ReleaseHeldButtons();
+  if (sandingToggleParticle) sandingToggleParticle->Set(rustButtonPressed);
+  if (paintingToggleParticle) paintingToggleParticle->Set(paintButtonPressed);
+}
+
 const engine::InvokeTable& UIController::invokeTable() const {
   static const auto table = engine::InvokeTable::Of<UIController>(
-      {{"TurnOffInstruction", &UIController::TurnOffInstruction}});
+      {{"TurnOffInstruction", &UIController::TurnOffInstruction},
+       {"InstantiateMailUIPrefab", &UIController::InstantiateMailUIPrefab}});
   return table;
 }
 
+// --- the heads-up display ---
+
 void UIController::DisplayHoverObjectName(const std::string& _name, bool _enableParent) {
   if (!hoverItemNameText) return;
-  if (engine::Transform* plate = hoverItemNameText->transform().parent())
-    plate->gameObject().SetActive(_enableParent);
+  SetParentActive(hoverItemNameText, _enableParent);
   hoverItemNameText->text = _name;
 }
 
@@ -65,8 +127,7 @@ void UIController::OnChangeInteraction(int _index, bool _enable) {
 
 void UIController::DisplayInstructions(const std::string& _instruction) {
   if (instructionsText) {
-    if (engine::Transform* plate = instructionsText->transform().parent())
-      plate->gameObject().SetActive(true);
+    SetParentActive(instructionsText, true);
     // The message is a key of the language table; a label without a localizer shows it as is.
     if (auto* localize = instructionsText->GetComponent<LocalizeText>()) {
       localize->UpdateText(_instruction);
@@ -79,8 +140,7 @@ void UIController::DisplayInstructions(const std::string& _instruction) {
 
 void UIController::TurnOffInstruction() {
   if (!instructionsText) return;
-  if (engine::Transform* plate = instructionsText->transform().parent())
-    plate->gameObject().SetActive(false);
+  SetParentActive(instructionsText, false);
   instructionsText->text.clear();
 }
 
@@ -97,25 +157,338 @@ void UIController::UpdateAdsTimer(int _val) {
 }
 
 void UIController::DisableAllPanelsInStart() {
-  for (const auto& panel : {pausePanel, pcOpenPanel, mailBoxPanel, openMailPanel, storagePanel})
-    if (panel) panel->SetActive(false);
+  SetActive(pausePanel, false);
+  SetActive(pcOpenPanel, false);
+  SetActive(mailBoxPanel, false);
+  SetActive(openMailPanel, false);
+  SetActive(storagePanel, false);
   DisplayHoverObjectName("", false);
-  if (instructioPanel) instructioPanel->SetActive(false);
-  if (instructionsText) {
-    if (engine::Transform* plate = instructionsText->transform().parent())
-      plate->gameObject().SetActive(false);
-  }
+  SetActive(instructioPanel, false);
+  SetParentActive(instructionsText, false);
 }
 
 void UIController::TurnOffActionButtons() {
-  for (const auto& button : actionButtons)
+  for (const engine::Ref<engine::Button>& button : actionButtons) {
     if (button) button->gameObject().SetActive(false);
+  }
+  ReleaseHeldButtons();
+}
+
+void UIController::UpdateTutorialPanel(const std::string& _text) {
+  if (tutorialPanelText) tutorialPanelText->text = _text;
+}
+
+// A hidden button forgets its press without a pointer-up; whatever hid it, the hold ends here.
+void UIController::ReleaseHeldButtons() {
+  auto hidden = [this](int index) {
+    if (index >= static_cast<int>(actionButtons.size())) return false;
+    const engine::Button* button = actionButtons[index].get();
+    return button && !button->gameObject().activeInHierarchy();
+  };
+  if (paintButtonPressed && hidden(kPaintButton)) OnPointerUpPaint();
+  if (rustButtonPressed && hidden(kRustButton)) OnPointerUpRust();
+}
+
+// --- button handlers ---
+
+void UIController::OnInteractBtnPressed() {
+  if (auto* interaction = PlayerInteraction::instance.get()) {
+    interaction->OnInteract();
+  } else {
+    engine().log().Error("OnInteractBtnPressed: no view-ray driver to interact through");
+  }
+  PlayClick();
+}
+
+void UIController::OnPressSetting() {
+  if (auto* game = GameManager::instance.get()) {
+    game->OnPressSettings();
+  } else {
+    engine().log().Error("OnPressSetting: no game manager to open the settings panel");
+  }
+  engine().log().Info("Setting Panel Click...");
+}
+
+void UIController::OnPressPause() {
+  PlayClick();
+  SetActive(pausePanel, true);
+  engine().time().timeScale = 0;
+  GameManager::CallFireBase("OnPausePrs", "Setting", 0);
+}
+
+void UIController::OnPressResume() {
+  PlayClick();
+  SetActive(pausePanel, false);
+  engine().time().timeScale = 1;
+  RequestInterstitial();
+  GameManager::CallFireBase("OnResumePrs", "Setting", 0);
+}
+
+void UIController::OnPressHome() {
+  PlayClick();
+  // The load happens at the start of the next frame, after this save.
+  engine().LoadScene(0);
+  SaveActiveTank();
+  GameManager::CallFireBase("OnHomePrs", "EndPanel", 0);
+}
+
+void UIController::OnPressSaveBtn() {
+  PlayClick();
+  SaveActiveTank();
+  GameManager::CallFireBase("OnSavePrs", "EndPanel", 0);
+}
+
+void UIController::SaveActiveTank() {
+  TankManager* manager = TankManager::instance.get();
+  // currentActiveTank outlives the tank's stay in the workshop (a delivered tank is still it);
+  // only a tank standing in the workshop has progress worth writing.
+  if (!manager || !manager->tankIsSpawned || !manager->currentActiveTank) {
+    engine().log().Info("No tank in the workshop; no progress saved");
+    return;
+  }
+  manager->currentActiveTank->SaveData();
+}
+
+void UIController::OnPressDisasmbling() {
+  DisplayInstructions("Disassembly Mode Active");
+  CompleteTutorialStep(kTutorialStepDisassemblyMode);
+  PlayClick();
+  if (auto* player = PlayerController::instance.get()) {
+    player->DisasmblingTool();
+  } else {
+    engine().log().Error("OnPressDisasmbling: no player controller");
+  }
+}
+
+void UIController::OnOressAssembly() {
+  DisplayInstructions("Assembly Mode Active");
+  PlayClick();
+  if (auto* player = PlayerController::instance.get()) {
+    player->AssemblyTool();
+  } else {
+    engine().log().Error("OnOressAssembly: no player controller");
+  }
+}
+
+void UIController::OnPressSeeWhatLeft() {
+  PlayClick();
+  if (auto* manager = TankManager::instance.get()) {
+    manager->checkAfterEveryPart();
+  } else {
+    engine().log().Error("OnPressSeeWhatLeft: no tank manager");
+  }
+}
+
+void UIController::OnPointerDownPaint() {
+  paintButtonPressed = true;
+  if (auto* sound = GamePlaySound::instance.get()) sound->SprayGunSoundPlay(sprayPaintSound);
+}
+
+void UIController::OnPointerUpPaint() {
+  paintButtonPressed = false;
+  if (auto* sound = GamePlaySound::instance.get()) sound->SprayGunSoundStop();
+}
+
+void UIController::OnPointerDownRust() {
+  rustButtonPressed = true;
+  GameController* game = GameController::instance.get();
+  engine::GameObject* held = game ? game->currentPicketItem.get() : nullptr;
+  if (!held) {
+    engine().log().Warning("Rust button pressed with no tool in hand");
+  } else {
+    rustingTool_ = held;
+    if (auto* animator = held->GetComponent<engine::Animator>()) {
+      animator->setEnabled(true);
+      animator->Play("Forward");
+    }
+    if (engine::GameObject* effect = ChildAt(held, kSandingEffectChild)) effect->SetActive(true);
+  }
+  if (auto* sound = GamePlaySound::instance.get()) sound->RustingMachineSound(rustingMachine);
+}
+
+void UIController::OnPointerUpRust() {
+  rustButtonPressed = false;
+  engine::GameObject* tool = rustingTool_.get();
+  if (!tool) {
+    GameController* game = GameController::instance.get();
+    tool = game ? game->currentPicketItem.get() : nullptr;
+  }
+  rustingTool_.reset();
+  if (tool) {
+    if (auto* animator = tool->GetComponent<engine::Animator>()) animator->Play("Backward");
+    if (engine::GameObject* effect = ChildAt(tool, kSandingEffectChild)) effect->SetActive(false);
+  }
+  if (auto* sound = GamePlaySound::instance.get()) sound->RustingGunStop();
+}
+
+void UIController::OffAnimator() {
+  GameController* game = GameController::instance.get();
+  engine::GameObject* held = game ? game->currentPicketItem.get() : nullptr;
+  if (!held) return;
+  if (auto* animator = held->GetComponent<engine::Animator>()) animator->setEnabled(false);
+}
+
+// --- mail and orders ---
+
+void UIController::InstantiateMailUIPrefab() {
+  TankManager* manager = TankManager::instance.get();
+  if (!manager) {
+    engine().log().Error("InstantiateMailUIPrefab: no tank manager; no mail");
+    return;
+  }
+  if (engine().settings().GetInt("Tutorial", 0) == 0) {
+    manager->randomGenerateNumber = 0;
+  } else if (!manager->tankIsSpawned) {
+    if (GenerateRandomNumber() < 0) return;
+    DisplayInstructions("new mail received");
+  }
+
+  const int num = manager->randomGenerateNumber;
+  if (num < 0 || num >= static_cast<int>(manager->TotalTanks.size()) || !manager->TotalTanks[num]) {
+    engine().log().Error("InstantiateMailUIPrefab: order tank " + std::to_string(num) +
+                         " is not a tank of the workshop; no mail");
+    return;
+  }
+  Tank& tank = *manager->TotalTanks[num];
+  if (!tank.mailPrefab) {
+    engine().log().Error("InstantiateMailUIPrefab: tank " + tank.tankName + " has no mail");
+    return;
+  }
+  engine::GameObject* mail = tank.mailPrefab(engine());
+  if (!mail) {
+    engine().log().Error("InstantiateMailUIPrefab: the mail of " + tank.tankName +
+                         " built nothing");
+    return;
+  }
+  if (mailPrefabParent) {
+    mail->transform().SetParent(&mailPrefabParent->transform(), false);
+  } else {
+    engine().log().Warning("InstantiateMailUIPrefab: no mailbox to put the mail in");
+  }
+  currentUIInstance = mail;
+  currentMailTank_ = num;
+  engine().settings().SetInt("randomNumber", num);
+
+  if (auto* details = ComponentAt<engine::TextLabel>(ChildAt(mail, MailEntryTemplate::kDetails)))
+    details->text = tank.taskDetails;
+  if (auto* name =
+          ComponentAt<engine::TextLabel>(ChildAt(ChildAt(mail, MailEntryTemplate::kTitle), 0)))
+    name->text = tank.tankName;
+
+  // The entry is a scene object of its own; its listeners hold the controller weakly.
+  engine::Ref<UIController> self = this;
+  if (auto* accept = ComponentAt<engine::Button>(ChildAt(mail, MailEntryTemplate::kAccept))) {
+    engine::Ref<engine::Button> acceptButton = accept;
+    accept->onClick.AddListener([self, acceptButton, num] {
+      if (self) self->OnAcceptOrder(acceptButton, num);
+    });
+  }
+  if (auto* deliver = ComponentAt<engine::Button>(ChildAt(mail, MailEntryTemplate::kDeliver))) {
+    deliver->onClick.AddListener([self] {
+      if (!self) return;
+      self->PlayClick();
+      self->OnDeliverButtonClicked();
+    });
+  }
+}
+
+int UIController::GenerateRandomNumber() {
+  TankManager* manager = TankManager::instance.get();
+  const int tanks = manager ? static_cast<int>(manager->TotalTanks.size()) : 0;
+  if (tanks == 0) {
+    engine().log().Error("GenerateRandomNumber: no tanks to order");
+    return -1;
+  }
+  int number = 0;
+  // With one tank there is no other to draw; it is ordered again.
+  if (tanks > 1) {
+    do {
+      number = engine().random().Range(0, tanks);
+    } while (number == lastNumber);
+  }
+  lastNumber = number;
+  manager->randomGenerateNumber = number;
+  return number;
+}
+
+void UIController::OnAcceptOrder(const engine::Ref<engine::Button>& acceptButton, int num) {
+  // Once per entry: the button goes non-interactable below, and a click that still reaches the
+  // listener (an event raised by hand) is refused here.
+  if (acceptButton && !acceptButton->interactable) {
+    engine().log().Info("The order of tank " + std::to_string(num) + " is already accepted");
+    return;
+  }
+  RequestInterstitial();
+  PlayClick();
+  if (acceptButton) acceptButton->interactable = false;
+  CompleteTutorialStep(kTutorialStepAccept);
+  TankManager* manager = TankManager::instance.get();
+  if (!manager) {
+    engine().log().Error("Accept order: no tank manager");
+    return;
+  }
+  if (manager->tankIsSpawned) DisplayInstructions("Tank is Already Spawned, Go to workShop");
+  manager->ActiveTank(true, num);
+  if (num == kFootprintsTank) {
+    if (auto* tutorial = TutorialManager::instance.get()) tutorial->FootStepsEnable();
+  }
+  manager->IsInProceesTank(num, true);
+}
+
+void UIController::OnDeliverButtonClicked() {
+  TankManager* manager = TankManager::instance.get();
+  if (!manager) {
+    engine().log().Error("Deliver: no tank manager");
+    return;
+  }
+  if (!manager->AreAllTasksCompleted()) {
+    DisplayInstructions("Not all tasks are completed.");
+    return;
+  }
+  manager->DeliverTank();
+  Invoke("InstantiateMailUIPrefab", initialSpawnDelay);
+  if (currentUIInstance) engine().Destroy(currentUIInstance.get());
 }
 
 void UIController::OnPressPC() {
-  if (pcOpenPanel) pcOpenPanel->SetActive(true);
+  SetActive(pcOpenPanel, true);
   GameManager::CallFireBase("Intrct_PC_Env", "Env_pc", 0);
 }
+
+void UIController::OnPressClosePcPanel() {
+  PlayClick();
+  SetActive(pcOpenPanel, false);
+  CompleteTutorialStep(kTutorialStepClosePc);
+}
+
+void UIController::OnPressMailBoxIcon() {
+  PlayClick();
+  SetActive(mailBoxPanel, true);
+}
+
+void UIController::OnPressCloseMailBoxPanel() {
+  PlayClick();
+  SetActive(mailBoxPanel, false);
+}
+
+void UIController::OnPressOpenInMailBoxPanel() {
+  PlayClick();
+  SetActive(openMailPanel, true);
+}
+
+void UIController::OpenMailBoxButtonRef(const std::string& _str) {
+  if (_str == "CloseButton") {
+    SetActive(openMailPanel, false);
+  } else if (_str == "DeclineButton") {
+    engine().log().Info("Decline Order");
+  } else if (_str == "AcceptButton") {
+    engine().log().Info("accept order");
+  } else {
+    engine().log().Error("Invalid button String");
+  }
+}
+
+// --- storage list ---
 
 void UIController::AddTankPartUI() {
   TankManager* manager = TankManager::instance.get();
@@ -138,39 +511,80 @@ void UIController::DisplayTankPart(TankPart& _part) {
     return;
   }
   const TankPartProperties& properties = _part.partProperties;
-  engine::GameObject* buttonObject = ChildAt(entry, 2);
-  if (auto* name = ComponentAt<engine::TextLabel>(ChildAt(ChildAt(entry, 0), 0)))
+  engine::GameObject* buttonObject = ChildAt(entry, PartEntryTemplate::kRepairButton);
+  if (auto* name =
+          ComponentAt<engine::TextLabel>(ChildAt(ChildAt(entry, PartEntryTemplate::kNameBox), 0)))
     name->text = properties.partName;
-  if (auto* picture = ComponentAt<engine::Image>(ChildAt(entry, 1)))
+  if (auto* picture = ComponentAt<engine::Image>(ChildAt(entry, PartEntryTemplate::kPicture)))
     picture->sprite = properties.partImage.empty() ? nullptr : properties.partImage.front();
-  if (auto* price = ComponentAt<engine::TextLabel>(ChildAt(buttonObject, 1)))
+  if (auto* price =
+          ComponentAt<engine::TextLabel>(ChildAt(buttonObject, PartEntryTemplate::kPrice)))
     price->text = std::to_string(properties.partAmount);
   if (auto* button = ComponentAt<engine::Button>(buttonObject)) {
     button->onClick.RemoveAllListeners();
     engine::Ref<TankPart> part = &_part;
     engine::Ref<engine::GameObject> entryRef = entry;
-    button->onClick.AddListener([this, part, entryRef] { OnPressRepair(part, entryRef); });
+    engine::Ref<UIController> self = this;
+    button->onClick.AddListener([self, part, entryRef] {
+      if (self) self->OnPressRepair(part, entryRef);
+    });
   } else {
     engine().log().Error("DisplayTankPart: the part entry has no repair button at child 2");
   }
-  if (gridLayoutGroup) entry->transform().SetParent(&gridLayoutGroup->transform(), false);
+  if (gridLayoutGroup) {
+    entry->transform().SetParent(&gridLayoutGroup->transform(), false);
+  } else {
+    engine().log().Warning("DisplayTankPart: no storage grid to put the entry in");
+  }
   AdjustContentHeight();
+}
+
+bool UIController::IsUnderRepair(const engine::GameObject& entry) const {
+  return std::any_of(pendingRepairs_.begin(), pendingRepairs_.end(),
+                     [&entry](const PendingRepair& r) { return r.entry == entry.token(); });
+}
+
+std::int64_t UIController::UncommittedCash() const {
+  const PlayerDataManager* data = PlayerDataManager::instance.get();
+  std::int64_t cash = data ? data->playerData.playerCash : 0;
+  for (const PendingRepair& repair : pendingRepairs_) cash -= repair.price;
+  return cash;
 }
 
 void UIController::OnPressRepair(engine::Ref<TankPart> part,
                                  engine::Ref<engine::GameObject> entry) {
   PlayClick();
-  PlayerDataManager* data = PlayerDataManager::instance.get();
-  if (!part || !entry || !data) return;
-  if (data->playerData.playerCash < part->partProperties.partAmount) {
+  if (!part || !entry) {
+    engine().log().Warning("Repair: the part of this storage entry is gone; nothing repaired");
+    return;
+  }
+  if (!PlayerDataManager::instance) {
+    engine().log().Error("Repair: no player data to pay from");
+    return;
+  }
+  const bool partUnderRepair =
+      std::any_of(pendingRepairs_.begin(), pendingRepairs_.end(),
+                  [&part](const PendingRepair& r) { return r.part == part; });
+  // A second press would start a second fill and charge the price twice for one repair.
+  if (IsUnderRepair(*entry) || partUnderRepair) {
+    engine().log().Info("Repair of " + part->partProperties.partName + " is already running");
+    return;
+  }
+  const std::int32_t price = part->partProperties.partAmount;
+  // Cash promised to repairs still running is not there to spend again.
+  if (UncommittedCash() < price) {
     DisplayInstructions("Not Enough Cash");
     return;
   }
-  engine::GameObject* buttonObject = ChildAt(entry.get(), 2);
-  if (auto* price = ComponentAt<engine::TextLabel>(ChildAt(buttonObject, 1)))
-    price->text = "Reparing";
+  engine::GameObject* buttonObject = ChildAt(entry.get(), PartEntryTemplate::kRepairButton);
+  if (auto* label =
+          ComponentAt<engine::TextLabel>(ChildAt(buttonObject, PartEntryTemplate::kPrice)))
+    label->text = "Reparing";
   if (auto* face = ComponentAt<engine::Image>(buttonObject)) face->setEnabled(false);
-  engine::Ref<engine::Image> fill = ComponentAt<engine::Image>(ChildAt(buttonObject, 0));
+  if (auto* button = ComponentAt<engine::Button>(buttonObject)) button->interactable = false;
+  pendingRepairs_.push_back({entry->token(), part, price});
+  engine::Ref<engine::Image> fill =
+      ComponentAt<engine::Image>(ChildAt(buttonObject, PartEntryTemplate::kFill));
   StartCoroutine(FillImageOverTime(kRepairSeconds, fill, part, entry));
 }
 
@@ -178,6 +592,9 @@ engine::Routine UIController::FillImageOverTime(float duration,
                                                 engine::Ref<engine::Image> fillImage,
                                                 engine::Ref<TankPart> _part,
                                                 engine::Ref<engine::GameObject> newTankPartUI) {
+  // Taken before the first wait, while the entry is surely alive.
+  const std::shared_ptr<engine::ObjectToken> entryToken =
+      newTankPartUI ? newTankPartUI->token() : nullptr;
   float elapsed = 0;
   while (elapsed < duration) {
     elapsed += engine().time().deltaTime;
@@ -186,6 +603,8 @@ engine::Routine UIController::FillImageOverTime(float duration,
   }
   if (fillImage) fillImage->setFillAmount(1);
   if (newTankPartUI) engine().Destroy(newTankPartUI.get());
+  std::erase_if(pendingRepairs_,
+                [&entryToken](const PendingRepair& r) { return r.entry == entryToken; });
   if (_part) {
     _part->gameObject().SetActive(true);
     _part->ApplyMaterial(kRepairedLook);
@@ -216,6 +635,27 @@ void UIController::AdjustContentHeight() {
   }
   const int rows = entries / columns + (entries % columns != 0 ? 1 : 0);
   content->sizeDelta.y = (cellHeight + spacing) * static_cast<float>(rows) + padding;
+}
+
+void UIController::OnPressStoragePanel() {
+  PlayClick();
+  SetActive(storagePanel, true);
+}
+
+void UIController::OnPressCloseStroagePanel() {
+  PlayClick();
+  SetActive(storagePanel, false);
+}
+
+void UIController::OnPressTankPartsPanel() {
+  PlayClick();
+  SetActive(storagePanel, true);
+  CompleteTutorialStep(kTutorialStepTankParts);
+}
+
+void UIController::OnPressCloseTankPartsPanel() {
+  PlayClick();
+  SetActive(tankPartPanel, false);
 }
 
 void UIController::PlayClick() const {

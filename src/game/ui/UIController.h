@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -16,23 +18,43 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-namespace engine {
-class AudioClip;
+namespace platform::painting {
+class ParticleToggleComponent;
 }
 
 class TankPart;
 
 // The workshop's heads-up display and the owner of its panels: the instruction line, the name
-// of what the player looks at, the interact button, the cash, and the storage list of parts
-// that are off their tank with their paid repair.
+// of what the player looks at, the interact button, the cash, the ad countdown, the pause panel,
+// the press-and-hold paint and rust buttons, the order mail on the workshop computer, and the
+// storage list of parts that are off their tank with their paid repair.
+//
+// Every delay here (the instruction's hide, the next mail) and the repair's fill bar run on
+// game time, so pausing holds them.
 class UIController : public engine::Behaviour {
  public:
+  static constexpr double kInstructionSeconds = 2.0;
+  static constexpr float kRepairSeconds = 2.0f;
+  // The finished look a repaired part returns with (its material list's entry 3).
+  static constexpr int kRepairedLook = 3;
+  // Indices into actionButtons.
+  static constexpr int kPaintButton = 0;
+  static constexpr int kRustButton = 1;
+  // The child of the held sanding tool that holds its sanding effect.
+  static constexpr int kSandingEffectChild = 2;
+
   // The live controller of the workshop scene; a later copy destroys its own object.
   static engine::Ref<UIController> instance;
 
+  // Its target is the sander's spray; replaced when the controller first runs by the first
+  // particle toggle found among the scene's active objects.
+  engine::Ref<platform::painting::ParticleToggleComponent> sandingToggleParticle;
+  // Its target is the painting gun's spray.
+  engine::Ref<platform::painting::ParticleToggleComponent> paintingToggleParticle;
   // Name of the object under the view ray; its parent object is the name plate.
   engine::Ref<engine::TextLabel> hoverItemNameText;
-  // The instruction line; its parent object is the instruction plate.
+  // The instruction line; its parent object is the instruction plate. A LocalizeText on the
+  // label shows each message (a key of the language table) in the current language.
   engine::Ref<engine::TextLabel> instructionsText;
   engine::Ref<engine::TextLabel> cashText;
   engine::Ref<engine::TextLabel> tutorialPanelText;
@@ -42,58 +64,147 @@ class UIController : public engine::Behaviour {
   std::vector<std::shared_ptr<engine::Sprite>> interactButtons;
   // Press-and-hold tool buttons: 0 the paint button, 1 the rust-removal button.
   std::vector<engine::Ref<engine::Button>> actionButtons;
-  // Visible once the tutorial is finished.
-  engine::Ref<engine::GameObject> InstrutionPopup;
-  std::shared_ptr<engine::AudioClip> uiButtonSound;
-  // Scrolling content of the storage list; its first child is the grid object of the entries.
-  engine::Ref<engine::RectTransform> content;
-  engine::Ref<engine::GridLayoutGroup> gridLayoutGroup;
-  // Builds one storage entry: child 0 / child 0 the name label, child 1 the picture, child 2 the
-  // repair button with the fill image (child 0) and the price label (child 1).
-  std::function<engine::GameObject*(engine::Engine&)> partUI;
-  // Workshop panels hidden at the start of the session.
   engine::Ref<engine::GameObject> pausePanel;
+  // The workshop computer's screen, its mailbox and the opened mail.
   engine::Ref<engine::GameObject> pcOpenPanel;
   engine::Ref<engine::GameObject> mailBoxPanel;
   engine::Ref<engine::GameObject> openMailPanel;
+  // The storage list of removed parts.
   engine::Ref<engine::GameObject> storagePanel;
+  engine::Ref<engine::GameObject> tankPartPanel;
+  // Only hidden at start.
   engine::Ref<engine::GameObject> instructioPanel;
-  // Countdown to the next timed interstitial.
+  // Visible once the tutorial is finished.
+  engine::Ref<engine::GameObject> InstrutionPopup;
+  // The click of every button of this controller.
+  engine::AudioClipPtr uiButtonSound;
+  // Loops for the paint and the rust-removal buttons.
+  engine::AudioClipPtr sprayPaintSound;
+  engine::AudioClipPtr rustingMachine;
+  // True exactly while the button is held.
+  bool paintButtonPressed = false;
+  bool rustButtonPressed = false;
+  // Scrolling content of the storage list; its first child is the grid object of the entries.
+  engine::Ref<engine::RectTransform> content;
+  engine::Ref<engine::GridLayoutGroup> gridLayoutGroup;
+  // Builds one storage entry; layout in PartEntryTemplate.h.
+  std::function<engine::GameObject*(engine::Engine&)> partUI;
+  // Mail entries are cloned under this object's transform.
+  engine::Ref<engine::GameObject> mailPrefabParent;
+  static constexpr float kDefaultSpawnDelay = 15;
+  // Seconds of game time before a mail shows, from the start and after each delivery.
+  float initialSpawnDelay = kDefaultSpawnDelay;
+  // Tank index of the previous random order; not kept between visits.
+  int lastNumber = 0;
   engine::Ref<engine::TextLabel> adTimerText;
-  // The last countdown value written by UpdateAdsTimer.
+  // The last countdown value given to UpdateAdsTimer.
   int val = 0;
 
   void Awake() override;
+  void Start() override;
+  void Update() override;
   const engine::InvokeTable& invokeTable() const override;
 
+  // --- the heads-up display ---
   void DisplayHoverObjectName(const std::string& _name, bool _enableParent);
   void OnChangeInteraction(int _index, bool _enable);
-  // Shows one instruction line (a key of the language table) for 2 seconds.
+  // Shows one instruction line (a key of the language table) and schedules its hide 2 s of
+  // game time later. Earlier schedules are not cancelled: a message shown less than 2 s after
+  // another is hidden when the earlier schedule fires.
   void DisplayInstructions(const std::string& _instruction);
   void TurnOffInstruction();
   void UpdateCashText();
-  // "Ad In: " and the seconds left while at least 1 is left, an empty label otherwise.
+  // "Ad In: " and the value when it is above 0, else nothing.
   void UpdateAdsTimer(int _val);
-  // Hides every panel the session starts without, the name plate and the instruction line.
+  // Hides the workshop panels, the name plate and the instruction line; the tank-parts panel
+  // and the instruction pop-up stay as they are.
   void DisableAllPanelsInStart();
-  // Hides every press-and-hold tool button.
+  // Hides both tool buttons; a button held at that moment is released (a hidden control
+  // forgets its press without a pointer-up).
   void TurnOffActionButtons();
-  // Opens the computer panel.
-  void OnPressPC();
+  void UpdateTutorialPanel(const std::string& _text);
 
+  // --- button handlers ---
+  void OnInteractBtnPressed();
+  void OnPressSetting();
+  void OnPressPause();
+  // Restores game time and requests an interstitial.
+  void OnPressResume();
+  // Back to the main menu, saving the progress of the tank in the workshop first.
+  void OnPressHome();
+  void OnPressSaveBtn();
+  void OnPressDisasmbling();
+  void OnOressAssembly();
+  void OnPressSeeWhatLeft();
+  // Press-and-hold: the spray and its sound run while the button is held.
+  void OnPointerDownPaint();
+  void OnPointerUpPaint();
+  void OnPointerDownRust();
+  void OnPointerUpRust();
+  void OffAnimator();
+
+  // --- mail and orders ---
+  // Shows the mail of a new order (or of the tank already in the workshop) under
+  // mailPrefabParent. Layout of a mail entry in MailEntryTemplate.h.
+  void InstantiateMailUIPrefab();
+  // A random tank index different from the previous one (the only tank when there is one).
+  int GenerateRandomNumber();
+  // Delivers the tank when every part is finished; the next mail follows initialSpawnDelay
+  // seconds later.
+  void OnDeliverButtonClicked();
+  void OnPressPC();
+  void OnPressClosePcPanel();
+  void OnPressMailBoxIcon();
+  void OnPressCloseMailBoxPanel();
+  void OnPressOpenInMailBoxPanel();
+  // The opened-mail panel's buttons: "CloseButton", "DeclineButton", "AcceptButton".
+  void OpenMailBoxButtonRef(const std::string& _str);
+  // The mail entry on display and its tank index (-1 without one), for scripts and tests.
+  engine::GameObject* currentMail() const { return currentUIInstance.get(); }
+  int currentMailTank() const { return currentUIInstance ? currentMailTank_ : -1; }
+
+  // --- storage list ---
   // One storage entry per part in the tank manager's registry, in its order.
   void AddTankPartUI();
   // Adds a storage entry (name, picture, price, repair button) for a part.
   void DisplayTankPart(TankPart& _part);
-  // The repair of a part: a fill bar over `duration` seconds of game time, then the part
-  // returns to its tank with its finished look and its price is charged.
+  // The repair of a part: a fill bar over `duration` seconds of game time, then the entry goes,
+  // the part returns to its tank with its finished look, marked repaired, and its price is
+  // charged.
   engine::Routine FillImageOverTime(float duration, engine::Ref<engine::Image> fillImage,
                                     engine::Ref<TankPart> _part,
                                     engine::Ref<engine::GameObject> newTankPartUI);
   // Sizes the storage list's content to its rows of entries.
   void AdjustContentHeight();
+  // Whether the storage entry's repair is running.
+  bool IsUnderRepair(const engine::GameObject& entry) const;
+  void OnPressStoragePanel();
+  void OnPressCloseStroagePanel();
+  // Opens the storage panel (the same panel as the storage button).
+  void OnPressTankPartsPanel();
+  void OnPressCloseTankPartsPanel();
 
  private:
+  // A repair pressed and not yet finished: its price is promised and not yet charged.
+  struct PendingRepair {
+    std::shared_ptr<engine::ObjectToken> entry;
+    engine::Ref<TankPart> part;
+    std::int32_t price = 0;
+  };
+
   void PlayClick() const;
   void OnPressRepair(engine::Ref<TankPart> part, engine::Ref<engine::GameObject> entry);
+  void OnAcceptOrder(const engine::Ref<engine::Button>& acceptButton, int num);
+  // The cash not yet promised to running repairs.
+  std::int64_t UncommittedCash() const;
+  void SaveActiveTank();
+  void ReleaseHeldButtons();
+
+  // The mail entry on display.
+  engine::Ref<engine::GameObject> currentUIInstance;
+  int currentMailTank_ = -1;
+  std::vector<PendingRepair> pendingRepairs_;
+  // The tool whose sanding effect the rust button switched on, so the release switches that
+  // one off even when the tool has left the hand meanwhile.
+  engine::Ref<engine::GameObject> rustingTool_;
 };
