@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "game/localization/LanguageTableAddress.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/localization/LocalizeText.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/HudFixture.h"
 
@@ -294,4 +300,34 @@ TEST_F(HudTest, ASecondControllerRemovesItselfAndLeavesTheFirstInCharge) {
   EXPECT_EQ(engine_.Find("SecondHUD"), nullptr);
   Seconds(ui->initialSpawnDelay + 0.1);
   EXPECT_EQ(MailCount(), 1) << "only the first controller schedules a mail";
+}
+
+TEST_F(HudTest, InstructionsAreLanguageTableKeysShownInTheCurrentLanguage) {
+  const std::string table = dir_ + "/table.tsv";
+  std::ofstream(table, std::ios::binary) << "Key\tEnglish\n"
+                                            "Not Enough Cash\tYou are short of cash\n";
+  LocalizationManager* localization = nullptr;
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    localization =
+        engine_.CreateGameObject("LocalizationManager")->AddComponent<LocalizationManager>();
+    localization->localizationDataUrl = FileUrl(table);
+    instruction->gameObject().AddComponent<LocalizeText>();
+  }
+  const auto settled = [&] {
+    return localization->GetDataStatus() == LocalizationManager::LocalizationDataStatus::fetched &&
+           !localization->IsUpdatingTexts();
+  };
+  for (int i = 0; i < 600 && !settled(); ++i) {
+    engine_.Step(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(settled());
+  localization->OnUpdateLocalization(1, true);
+  for (int i = 0; i < 60 && localization->IsUpdatingTexts(); ++i) Frames(1);
+
+  ui->DisplayInstructions("Not Enough Cash");
+  EXPECT_EQ(instruction->text, "You are short of cash");
+  ui->DisplayInstructions("Tank Delivered");
+  EXPECT_EQ(instruction->text, "Tank Delivered") << "no text in the table: the key itself";
 }
