@@ -1,12 +1,16 @@
 #include "engine/io/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 
@@ -21,6 +25,27 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// A write that a crash cut short leaves its temporary file behind. Once the same file has been
+// written again, the temporaries of processes that no longer run are removed, so crashes do not
+// pile up litter in the data folder.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  DIR* dir = ::opendir(FolderOf(path).c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc{} || end == rest.data() + rest.size() || *end != '-') continue;
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -66,6 +91,7 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleTemporaries(path);
   return true;
 }
 

@@ -9,7 +9,8 @@ namespace engine {
 
 // Whole-file reads and crash-safe writes. A write goes to a temporary file in the target's
 // folder, is flushed to disk and renamed over the target, so a crash or a full disk leaves either
-// the previous file or the new one, never a torn or empty file.
+// the previous file or the new one, never a torn or empty file. The temporary files that crashed
+// processes left are removed after the next successful write of the same file.
 class AtomicFile {
  public:
   static bool Write(const std::string& path, std::string_view bytes, std::string* error);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
@@ -98,9 +99,18 @@ TEST_F(SaveKillTest, EveryKillLeavesTheLastOrTheNewVersionOfEveryFile) {
       done[kind] = started[kind] = *loaded;
     }
   }
+  EXPECT_GE(killsMidSave, kKills / 2) << "the kills missed the saves";
+
+  // Each kill may leave a temporary file; the next save of that file clears them away.
+  for (SaveKind kind : hardening::kSaveKinds)
+    ASSERT_TRUE(hardening::SaveVersion(engine_, kind, nextVersion));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+      left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.size() << " temporary files left, " << left.front();
   EXPECT_EQ(engine_.log().Count("Failed to load Data"), 0);
   EXPECT_FALSE(engine_.log().ContainsSubstring("unreadable"));
-  EXPECT_GE(killsMidSave, kKills / 2) << "the kills missed the saves";
 }
 
 }  // namespace
