@@ -4,7 +4,7 @@
 
 #include "content/DesignerData.h"
 #include "content/MenuScene.h"
-#include "content/Workshop3D.h"
+#include "content/WorkshopScene.h"
 #include "engine/core/Engine.h"
 
 namespace content {
@@ -24,7 +24,7 @@ bool RegisterGame(engine::Engine& engine, const GameConfig& config, std::string&
   }
   engine.SetAssetsRoot(assets);
   auto data = std::make_shared<TanksData>(std::move(*tanks));
-  engine.RegisterScene(1, "Workshop", [data](engine::Engine& e) { BuildWorkshop3D(e, *data); });
+  engine.RegisterScene(1, "Workshop", [data](engine::Engine& e) { BuildWorkshopScene(e, *data); });
   engine.RegisterScene(0, "MainMenu", [](engine::Engine& e) { BuildMenuScene(e); });
   engine.LoadScene(0);
   return true;

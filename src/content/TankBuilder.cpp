@@ -20,7 +20,7 @@ namespace {
 engine::Vector3 OffsetFor(const ShapeData& shape) {
   float side = shape.position.x > 0.05f ? 1.0f : shape.position.x < -0.05f ? -1.0f : 0.0f;
   float along = side == 0 ? (shape.position.z >= 0 ? 1.0f : -1.0f) : 0.0f;
-  return {side * 1.6f, 1.4f, along * 1.6f};
+  return {side * 1.2f, 0.9f, along * 1.2f};
 }
 
 std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shape) {

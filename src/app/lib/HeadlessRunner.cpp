@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/lib/Autoplay.h"
 #include "app/lib/GameSetup.h"
 #include "app/lib/ScenarioRunner.h"
 #include "app/lib/ScenarioScript.h"
@@ -36,6 +37,7 @@ int RunScenario(const CommandLine& cl) {
 
 int RunHeadless(const CommandLine& cl) {
   if (cl.mode == CommandLine::Mode::Scenario) return RunScenario(cl);
+  if (cl.mode == CommandLine::Mode::Autoplay) return RunAutoplay(cl, std::cout);
   engine::EngineOptions options;
   options.dataDir = cl.dataDir;
   options.seed = cl.seed;

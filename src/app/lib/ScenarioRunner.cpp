@@ -4,12 +4,20 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app/lib/GameQueries.h"
+#include "app/lib/PlayerActions.h"
 #include "content/HandlerBinding.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
+#include "game/persistence/SerializationManager.h"
+#include "game/restoration/TankPart.h"
+#include "game/ui/MailEntryTemplate.h"
+#include "game/ui/UIController.h"
 
 namespace app {
 
@@ -126,23 +134,22 @@ std::string ScenarioRunner::Query(const std::vector<std::string>& q, bool& known
   }
   if (what == "pref" && q.size() >= 2) return std::to_string(engine_->settings().GetInt(q[1], 0));
   if (what == "file" && q.size() >= 2)
-    return engine::AtomicFile::Exists(engine_->persistentDataPath() + q[1]) ? "exists" : "missing";
+    return engine::AtomicFile::Exists(SaveFilePath(q[1])) ? "exists" : "missing";
   if (what == "object" && q.size() >= 3 && q[2] == "active") {
     for (const auto& o : engine_->objects())
       if (o->name() == q[1]) return o->activeInHierarchy() ? "true" : "false";
     known = false;
     return {};
   }
-  known = false;
-  return {};
+  if (what == "hovered") {
+    std::string h = PlayerActions(*engine_).Hovered();
+    return h.empty() ? "none" : h;
+  }
+  return GameQueries(*engine_).Answer(q, known);
 }
 
 std::string ScenarioRunner::Dump() {
-  nlohmann::json state;
-  state["scene"] = engine_->activeScene();
-  state["time"] = engine_->time().time;
-  state["timescale"] = engine_->time().timeScale;
-  return state.dump();
+  return GameQueries(*engine_).State().dump();
 }
 
 ScenarioRunner::Outcome ScenarioRunner::Expect(const ScenarioCommand& cmd) {
@@ -208,14 +215,17 @@ ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
     }
     return Outcome::Ok;
   }
-  if (c == "delete-file") {
-    if (!need(1)) return Outcome::ScriptError;
-    if (!SafeFileName(a[0])) {
-      ScriptError(cmd, "not a save-file name: " + a[0]);
-      return Outcome::ScriptError;
+  if (c == "delete-file" || c == "write-file") {
+    if (!need(c == "write-file" ? 2 : 1)) return Outcome::ScriptError;
+    if (!SafeFileName(a[0])) return bad("not a save-file name: " + a[0]);
+    std::string path = SaveFilePath(a[0]);
+    if (c == "delete-file") {
+      std::remove(path.c_str());
+    } else {
+      std::string error;
+      if (!engine::AtomicFile::Write(path, a[1], &error))
+        return bad("cannot write " + path + ": " + error);
     }
-    std::string folder = engine_ ? engine_->persistentDataPath() : options_.dataDir + "/";
-    std::remove((folder + a[0]).c_str());
     return Outcome::Ok;
   }
   if (!engine_) {
@@ -304,11 +314,165 @@ ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
     return Expect(cmd);
   } else if (c == "dump") {
     out_ << "STATE " << Dump() << '\n';
+  } else if (c == "look" || c == "go") {
+    if (!need(1)) return Outcome::ScriptError;
+    GameQueries queries(*engine_);
+    engine::GameObject* target = nullptr;
+    if (TankPart* part = queries.FindPart(a[0])) target = &part->gameObject();
+    if (!target) target = queries.FindObject(a[0]);
+    if (!target) return bad("no object named " + a[0]);
+    PlayerActions hands(*engine_);
+    if (c == "go") {
+      if (!hands.WalkInto(*target)) return bad("there is no player to walk");
+      Frames(3);
+      return Outcome::Ok;
+    }
+    // An optional offset from the object's centre aims at another spot of it (the bot's sweeps).
+    engine::Vector3 offset;
+    if (a.size() >= 4) {
+      double x = 0, y = 0, z = 0;
+      if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y) || !ParseDouble(a[3], z))
+        return bad("look NAME [DX DY DZ] needs numbers");
+      offset = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    }
+    if (!Look(*target, offset)) Fail(cmd, "cannot bring " + a[0] + " under the view ray");
+  } else if (c == "interact") {
+    ScenarioCommand press{cmd.line, "press", {"OnInteractBtnPressed"}};
+    return Execute(press);
+  } else if (c == "swipe") {
+    double dx = 0, dy = 0;
+    if (!need(2)) return Outcome::ScriptError;
+    if (!ParseDouble(a[0], dx) || !ParseDouble(a[1], dy)) return bad("swipe needs two numbers");
+    if (!PlayerActions(*engine_).Swipe(static_cast<float>(dx), static_cast<float>(dy)))
+      Fail(cmd, "there is no look pad");
+    hovered_ = PlayerActions(*engine_).Hovered();
+  } else if (c == "joystick") {
+    double x = 0, y = 0, s = 0;
+    if (!need(3)) return Outcome::ScriptError;
+    if (!ParseDouble(a[0], x) || !ParseDouble(a[1], y) || !ParseDouble(a[2], s) || s < 0)
+      return bad("joystick needs X Y SECONDS");
+    PlayerActions hands(*engine_);
+    if (!hands.HoldJoystick(static_cast<float>(x), static_cast<float>(y))) {
+      Fail(cmd, "there is no joystick");
+      return Outcome::Ok;
+    }
+    Wait(s);
+    hands.ReleaseJoystick();
+    Frames(1);
+    hovered_ = hands.Hovered();
+  } else if (c == "key") {
+    if (!need(1)) return Outcome::ScriptError;
+    auto key = engine::KeyFromName(a[0]);
+    if (!key) return bad("unknown key " + a[0]);
+    auto& input = engine_->Get<engine::Input>();
+    input.KeyDown(*key);
+    Frames(1);
+    input.KeyUp(*key);
+    Frames(1);
+  } else if (c == "mail" || c == "repair") {
+    if (!need(1)) return Outcome::ScriptError;
+    engine::GameObject* button = c == "mail" ? MailButton(a[0]) : RepairButton(a[0]);
+    if (!button) {
+      if (c == "mail" && a[0] != "accept" && a[0] != "deliver")
+        return bad("mail takes accept or deliver");
+      Fail(cmd, c == "mail" ? "no mail entry with a " + a[0] + " button is shown"
+                            : "no storage entry for " + a[0]);
+      return Outcome::Ok;
+    }
+    engine_->Get<engine::UIEvents>().Tap(*button);
+    Frames(2);
   } else {
     ScriptError(cmd, "unknown command " + c);
     return Outcome::ScriptError;
   }
   return Outcome::Ok;
+}
+
+bool ScenarioRunner::Look(engine::GameObject& target, engine::Vector3 offset) {
+  PlayerActions hands(*engine_);
+  // The hovered interactable is the target or the part/tool the target belongs to.
+  auto hovers = [&] {
+    std::string h = hands.Hovered();
+    for (const engine::Transform* t = &target.transform(); t && !h.empty(); t = t->parent())
+      if (t->gameObject().name() == h) return true;
+    return false;
+  };
+  // The centre first, then lower and higher, for parts half hidden behind their neighbours.
+  engine::Vector3 centre, half;
+  PlayerActions::Bounds(target, centre, half);
+  const engine::Vector3 aims[] = {offset, offset + engine::Vector3{0, -half.y * 0.6f, 0},
+                                  offset + engine::Vector3{0, half.y * 0.6f, 0}};
+  for (const engine::Vector3& aim : aims) {
+    hands.StandAndFace(target, aim);
+    Frames(2);
+    hovered_ = hands.Hovered();
+    if (hovers()) return true;
+  }
+  return false;
+}
+
+engine::GameObject* ScenarioRunner::MailButton(const std::string& which) {
+  auto* ui = UIController::instance.get();
+  if (!ui || !ui->mailPrefabParent) return nullptr;
+  int index = which == "accept"    ? MailEntryTemplate::kAccept
+              : which == "deliver" ? MailEntryTemplate::kDeliver
+                                   : -1;
+  if (index < 0) return nullptr;
+  // The mail on display is the live entry under the mailbox.
+  for (auto* entry : ui->mailPrefabParent->transform().children()) {
+    if (entry->gameObject().destroyRequested()) continue;
+    engine::Transform* child = entry->GetChild(index);
+    auto* button = child ? child->gameObject().GetComponent<engine::Button>() : nullptr;
+    if (button && button->IsInteractable() && child->gameObject().activeInHierarchy())
+      return &child->gameObject();
+  }
+  return nullptr;
+}
+
+engine::GameObject* ScenarioRunner::RepairButton(const std::string& part) {
+  auto* ui = UIController::instance.get();
+  if (!ui || !ui->gridLayoutGroup) return nullptr;
+  for (auto* entry : ui->gridLayoutGroup->transform().children()) {
+    if (!entry->gameObject().activeInHierarchy()) continue;
+    bool named = false;
+    for (auto* label : entry->gameObject().GetComponentsInChildren<engine::TextLabel>())
+      named |= label->text == part;
+    if (!named) continue;
+    auto* button = entry->gameObject().GetComponentInChildren<engine::Button>();
+    if (button && button->IsInteractable()) return &button->gameObject();
+  }
+  return nullptr;
+}
+
+std::string ScenarioRunner::SaveFilePath(const std::string& name) {
+  // Settings and simulator files keep their own names; save files follow the save store's rule.
+  if (name.find('.') != std::string::npos)
+    return (engine_ ? engine_->persistentDataPath() : options_.dataDir + "/") + name;
+  if (engine_) return SerializationManager::FilePath(*engine_, name);
+  engine::EngineOptions eo;
+  eo.dataDir = options_.dataDir;
+  eo.echoLog = false;
+  engine::Engine probe(eo);
+  return SerializationManager::FilePath(probe, name);
+}
+
+bool ScenarioRunner::Do(const std::string& line) {
+  std::string error;
+  auto script = ScenarioScript::Parse(line, error);
+  if (!script || script->commands().empty()) return false;
+  for (const auto& cmd : script->commands())
+    if (Execute(cmd) == Outcome::ScriptError) return false;
+  return true;
+}
+
+std::string ScenarioRunner::Ask(const std::string& query) {
+  if (!engine_) return "";
+  std::string error;
+  auto script = ScenarioScript::Parse("q " + query, error);
+  if (!script || script->commands().empty()) return "";
+  bool known = false;
+  std::string answer = Query(script->commands()[0].args, known);
+  return known ? answer : "";
 }
 
 int ScenarioRunner::Run(const ScenarioScript& script) {
@@ -319,7 +483,7 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
     }
     if (!engine_ && cmd.name == "quit") continue;
   }
-  Stop();
+  if (!keepGame_) Stop();
   return failed_ ? 1 : 0;
 }
 

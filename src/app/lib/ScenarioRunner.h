@@ -8,6 +8,7 @@
 
 #include "app/lib/CommandLine.h"
 #include "app/lib/ScenarioScript.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 class Engine;
@@ -27,7 +28,16 @@ class ScenarioRunner {
   ~ScenarioRunner();
 
   int Run(const ScenarioScript& script);
+  // Leaves the game running when a script has run to its end, for the window to draw on; the
+  // destructor still stops it.
+  void KeepGameAfterScript(bool keep) { keepGame_ = keep; }
   engine::Engine* engine() const { return engine_.get(); }
+
+  // One script line, as the bot plays: false when the line cannot run.
+  bool Do(const std::string& line);
+  // A query's answer ("" for an unknown one).
+  std::string Ask(const std::string& query);
+  bool anyExpectationFailed() const { return failed_; }
 
   // Frame helpers, also used by the autoplay bot.
   void Frames(long n);
@@ -44,6 +54,10 @@ class ScenarioRunner {
   std::string Dump();
   engine::GameObject* FindButton(const std::string& handler, const std::string& arg,
                                  bool& handlerExists, bool pointerHandler);
+  bool Look(engine::GameObject& target, engine::Vector3 offset = {});
+  std::string SaveFilePath(const std::string& name);
+  engine::GameObject* MailButton(const std::string& which);
+  engine::GameObject* RepairButton(const std::string& part);
   void Fail(const ScenarioCommand& cmd, const std::string& what);
   void ScriptError(const ScenarioCommand& cmd, const std::string& what);
 
@@ -54,6 +68,8 @@ class ScenarioRunner {
   std::vector<std::pair<std::string, int>> pendingPrefs_;
   std::size_t logMark_ = 0;
   bool failed_ = false;
+  bool keepGame_ = false;
+  std::string hovered_;
 };
 
 }  // namespace app

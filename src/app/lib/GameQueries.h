@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+class TankPart;
+
+namespace app {
+
+// Answers the scenario language's questions about the running game, as a player could read them
+// off the screen, and builds the state dump.
+class GameQueries {
+ public:
+  explicit GameQueries(engine::Engine& engine) : engine_(engine) {}
+
+  // `known` is false for an unknown query or object.
+  std::string Answer(const std::vector<std::string>& query, bool& known) const;
+  nlohmann::json State() const;
+
+  TankPart* FindPart(const std::string& name) const;
+  engine::GameObject* FindObject(const std::string& name) const;
+
+ private:
+  engine::Engine& engine_;
+};
+
+}  // namespace app

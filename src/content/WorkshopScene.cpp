@@ -1,0 +1,371 @@
+#include "content/WorkshopScene.h"
+
+#include <cmath>
+
+#include "content/HandlerBinding.h"
+#include "content/SceneKit.h"
+#include "content/Sounds.h"
+#include "content/UiKit.h"
+#include "content/Workshop3D.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "game/localization/LocalizeText.h"
+#include "game/player/Computer.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/PlayerInteraction.h"
+#include "game/restoration/Tank.h"
+#include "game/restoration/TankManager.h"
+#include "game/shell/GameController.h"
+#include "game/shell/GamePlaySound.h"
+#include "game/ui/MailEntryTemplate.h"
+#include "game/ui/PartEntryTemplate.h"
+#include "game/ui/TutorialManager.h"
+#include "game/ui/TutorialTriggerDetecter.h"
+#include "game/ui/UIController.h"
+#include "platform/controls/OnScreenJoystick.h"
+#include "platform/controls/TouchPad.h"
+#include "platform/painting/ParticleToggleComponent.h"
+
+namespace content {
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+// Every handler goes through the live controller, so a button outliving it does nothing.
+template <class F>
+std::function<void()> OnUi(F f) {
+  return [f] {
+    if (auto* ui = UIController::instance.get()) f(*ui);
+  };
+}
+
+std::shared_ptr<engine::Sprite> Icon(const std::string& name, engine::Color32 c, bool ring) {
+  constexpr int n = 32;
+  auto t = engine::Texture2D::Create(n, n, name, {0, 0, 0, 0});
+  auto px = t->EditPixels();
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = static_cast<float>(x) - n / 2.0f + 0.5f,
+            dy = static_cast<float>(y) - n / 2.0f + 0.5f;
+      float d = std::sqrt(dx * dx + dy * dy) / (n / 2.0f);
+      bool on = ring ? (d < 0.95f && d > 0.6f) || d < 0.25f : d < 0.95f;
+      if (on) px[static_cast<std::size_t>(y * n + x)] = c;
+    }
+  t->Apply();
+  return engine::Sprite::Create(t, name);
+}
+
+// A press-and-hold button: down and up handlers instead of a click.
+engine::Button* HoldButton(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                           Vector2 anchor, Vector2 pos, Vector2 size, const std::string& caption,
+                           const std::string& down, const std::string& up,
+                           std::function<void()> onDown, std::function<void()> onUp) {
+  engine::Button* b = ui::Button(e, name, parent, anchor, pos, size, caption, "", nullptr);
+  b->onPointerDown.AddListener(std::move(onDown));
+  b->onPointerUp.AddListener(std::move(onUp));
+  auto* binding = b->GetComponent<HandlerBinding>();
+  binding->handler.clear();
+  binding->downHandler = down;
+  binding->upHandler = up;
+  return b;
+}
+
+// A bobbing arrow that marks what a tutorial step is about; its animator lets the tutorial
+// write the step's text when the step begins.
+engine::GameObject* StepMarker3D(engine::Engine& e, const std::string& name, Vector3 at) {
+  auto* o = e.CreateGameObject(name);
+  o->transform().setPosition(at);
+  Prop(e, "Arrow", engine::PrimitiveType::Cylinder, {0.35f, 0.7f, 0.35f}, {}, {1, 0.8f, 0.1f},
+       &o->transform(), false);
+  auto clip = engine::AnimationClip::Create("Bob");
+  clip->loop = true;
+  clip->AddPositionKeys("Arrow", {{0, {0, 0, 0}}, {0.5f, {0, 0.3f, 0}}, {1.0f, {0, 0, 0}}});
+  auto controller = engine::AnimatorController::Create("Marker");
+  controller->AddState("Bob", clip);
+  o->AddComponent<engine::Animator>()->setController(controller);
+  o->SetActive(false);
+  return o;
+}
+
+engine::GameObject* StepMarkerUi(engine::Engine& e, const std::string& name,
+                                 engine::GameObject* canvas, Vector2 anchor, Vector2 pos) {
+  auto* o = ui::Rect(e, name, canvas, anchor, pos, {80, 80});
+  auto* arrow = ui::Panel(e, "Arrow", o, {0.5f, 0.5f}, {0, 0}, {60, 60}, {1, 0.8f, 0.1f, 1});
+  arrow->raycastTarget = false;
+  auto clip = engine::AnimationClip::Create("Pulse");
+  clip->loop = true;
+  clip->AddScaleKeys("Arrow", {{0, {1, 1, 1}}, {0.4f, {1.3f, 1.3f, 1}}, {0.8f, {1, 1, 1}}});
+  auto controller = engine::AnimatorController::Create("Marker");
+  controller->AddState("Pulse", clip);
+  o->AddComponent<engine::Animator>()->setController(controller);
+  o->SetActive(false);
+  return o;
+}
+
+void AddSprayToggles(const Workshop3D& w) {
+  auto toggle = [](engine::GameObject* tool) {
+    if (!tool) return;
+    auto* ps = tool->GetComponentInChildren<engine::ParticleSystem>(true);
+    if (!ps) return;
+    ps->gameObject()
+        .AddComponent<platform::painting::ParticleToggleComponent>()
+        ->targetParticleSystem = ps;
+  };
+  toggle(w.sandingTool);
+  toggle(w.paintingGun);
+}
+
+}  // namespace
+
+void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
+  Workshop3D w = BuildWorkshop3D(e, data);
+  AddSprayToggles(w);
+  const Sounds& sounds = Sounds::Get();
+
+  // --- managers ---
+  auto* managers = e.CreateGameObject("Managers");
+  auto* game = managers->AddComponent<GameController>();
+  game->MainCamera = w.camera;
+  game->player = w.player;
+
+  auto* tankManager = e.CreateGameObject("TankManager")->AddComponent<TankManager>();
+  for (Tank* t : w.tanks) tankManager->TotalTanks.push_back(t);
+  tankManager->PaintableTank = w.paintableTank;
+  tankManager->taskCompleteSound = sounds.taskComplete;
+  w.paintableTank->gameObject().SetActive(false);
+
+  auto* soundObject = e.CreateGameObject("GamePlaySound");
+  auto* playSound = soundObject->AddComponent<GamePlaySound>();
+  playSound->gameSound = soundObject->AddComponent<engine::AudioSource>();
+  auto* spray = soundObject->AddComponent<engine::AudioSource>();
+  spray->loop = true;
+  playSound->sprayGun = spray;
+  auto* sander = soundObject->AddComponent<engine::AudioSource>();
+  sander->loop = true;
+  playSound->rustingMachine = sander;
+
+  w.camera->AddComponent<PlayerInteraction>()->envInteractionDistance = 3.5f;
+  w.computer->AddComponent<Computer>();
+  if (auto* fpc = w.player->GetComponent<FirstPersonController>()) {
+    fpc->m_FootstepSounds = sounds.footsteps;
+    fpc->m_JumpSound = sounds.jump;
+    fpc->m_LandSound = sounds.land;
+  }
+
+  // --- heads-up display ---
+  auto* hud = ui::Canvas(e, "HUD", 10);
+  auto* ui = hud->AddComponent<UIController>();
+  ui->uiButtonSound = sounds.click;
+  ui->sprayPaintSound = sounds.sprayHiss;
+  ui->rustingMachine = sounds.sander;
+  ui->interactButtons = {Icon("Interact", {255, 255, 255, 255}, true),
+                         Icon("Hand", {255, 200, 80, 255}, false)};
+
+  // Look pad under everything on the right, joystick bottom left.
+  auto* pad = ui::Panel(e, "Look Pad", hud, {1, 0.5f}, {0, 0}, {1100, 1080}, {0, 0, 0, 0});
+  auto* touchPad = pad->gameObject().AddComponent<platform::controls::TouchPad>();
+  touchPad->horizontalAxisName = "Mouse X";
+  touchPad->verticalAxisName = "Mouse Y";
+  auto* stickBack = ui::Panel(e, "Joystick", hud, {0, 0}, {80, 80}, {320, 320}, {1, 1, 1, 0.18f});
+  auto* handle = ui::Panel(e, "Handle", &stickBack->gameObject(), {0.5f, 0.5f}, {0, 0}, {130, 130},
+                           {1, 1, 1, 0.45f});
+  handle->raycastTarget = false;
+  auto* joystick = stickBack->gameObject().AddComponent<platform::controls::OnScreenJoystick>();
+  joystick->background = stickBack->rectTransform();
+  joystick->handle = handle->rectTransform();
+  if (auto* fpc = w.player->GetComponent<FirstPersonController>()) fpc->joystick = joystick;
+
+  auto* cashPlate = ui::Panel(e, "Cash Plate", hud, {1, 1}, {-30, -30}, {360, 90});
+  ui->cashText =
+      ui::Label(e, "Cash", &cashPlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {340, 80}, "0", 46);
+  ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
+  auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
+  ui->hoverItemNameText =
+      ui::Label(e, "Hover Name", &namePlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {580, 60}, "", 38);
+  auto* instructionPlate = ui::Panel(e, "Instruction Plate", hud, {0.5f, 1}, {0, -140}, {1100, 90},
+                                     {0.1f, 0.1f, 0.1f, 0.8f});
+  ui->instructionsText = ui::Label(e, "Instruction", &instructionPlate->gameObject(), {0.5f, 0.5f},
+                                   {0, 0}, {1080, 80}, "", 40);
+  ui->instructionsText->gameObject().AddComponent<LocalizeText>();
+  ui->instructioPanel = &instructionPlate->gameObject();
+
+  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0, 1}, {30, -30}, {760, 130});
+  ui->tutorialPanelText =
+      ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
+                "Walk to the marked area in the workshop.", 34);
+  ui->tutorialPanelText->gameObject().AddComponent<LocalizeText>();
+  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0, 1}, {30, -30}, {760, 130});
+  ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
+            "Use the See What's Left button to highlight the parts that still need work.", 30)
+      ->gameObject()
+      .AddComponent<LocalizeText>();
+  ui->InstrutionPopup = &popup->gameObject();
+
+  // Interact button: its first child is the icon.
+  auto* pick = ui::Button(e, "Interact Button", hud, {1, 0}, {-60, 330}, {200, 200}, "",
+                          "OnInteractBtnPressed",
+                          OnUi([](UIController& c) { c.OnInteractBtnPressed(); }), {1, 1, 1, 0.3f});
+  auto* pickIcon = ui::Panel(e, "Icon", &pick->gameObject(), {0.5f, 0.5f}, {0, 0}, {130, 130},
+                             engine::Color::white());
+  pickIcon->raycastTarget = false;
+  pickIcon->gameObject().transform().SetSiblingIndex(0);
+  ui->pickButton = &pick->gameObject();
+
+  engine::Button* paint = HoldButton(e, "Paint Button", hud, {1, 0}, {-300, 80}, {220, 150},
+                                     "Paint", "OnPointerDownPaint", "OnPointerUpPaint",
+                                     OnUi([](UIController& c) { c.OnPointerDownPaint(); }),
+                                     OnUi([](UIController& c) { c.OnPointerUpPaint(); }));
+  engine::Button* rust = HoldButton(e, "Rust Button", hud, {1, 0}, {-300, 80}, {220, 150},
+                                    "Remove Rust", "OnPointerDownRust", "OnPointerUpRust",
+                                    OnUi([](UIController& c) { c.OnPointerDownRust(); }),
+                                    OnUi([](UIController& c) { c.OnPointerUpRust(); }));
+  ui->actionButtons = {paint, rust};
+
+  // Mode and tool bar along the top right.
+  auto* bar = ui::Rect(e, "Tool Bar", hud, {1, 1}, {-420, -30}, {1200, 100});
+  ui::Button(e, "Disassembly Button", bar, {0, 0.5f}, {0, 0}, {260, 90}, "Disassembly",
+             "OnPressDisasmbling", OnUi([](UIController& c) { c.OnPressDisasmbling(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Assembly Button", bar, {0, 0.5f}, {280, 0}, {260, 90}, "Assembly",
+             "OnOressAssembly", OnUi([](UIController& c) { c.OnOressAssembly(); }),
+             ui::kButtonDark);
+  ui::Button(e, "See What Left Button", bar, {0, 0.5f}, {560, 0}, {300, 90}, "See What's Left",
+             "OnPressSeeWhatLeft", OnUi([](UIController& c) { c.OnPressSeeWhatLeft(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Tank Parts Button", bar, {0, 0.5f}, {880, 0}, {300, 90}, "Tank Parts",
+             "OnPressTankPartsPanel", OnUi([](UIController& c) { c.OnPressTankPartsPanel(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Storage Button", hud, {0, 1}, {30, -180}, {240, 80}, "Storage",
+             "OnPressStoragePanel", OnUi([](UIController& c) { c.OnPressStoragePanel(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Pause Button", hud, {0.5f, 1}, {0, -20}, {120, 90}, "II", "OnPressPause",
+             OnUi([](UIController& c) { c.OnPressPause(); }), ui::kButtonDark);
+
+  // Pause panel.
+  auto* pausePanel = ui::Panel(e, "Pause Panel", hud, {0.5f, 0.5f}, {0, 0}, {700, 640});
+  ui::Label(e, "Paused", &pausePanel->gameObject(), {0.5f, 1}, {0, -30}, {600, 90}, "Paused", 60);
+  ui::Button(e, "Resume Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -160}, {460, 100},
+             "Resume", "OnPressResume", OnUi([](UIController& c) { c.OnPressResume(); }));
+  ui::Button(e, "Save Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -280}, {460, 100}, "Save",
+             "OnPressSaveBtn", OnUi([](UIController& c) { c.OnPressSaveBtn(); }), ui::kButtonDark);
+  ui::Button(e, "Settings Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -400}, {460, 100},
+             "Settings", "OnPressSetting", OnUi([](UIController& c) { c.OnPressSetting(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Home Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -520}, {460, 100}, "Home",
+             "OnPressHome", OnUi([](UIController& c) { c.OnPressHome(); }), ui::kButtonDark);
+  ui->pausePanel = &pausePanel->gameObject();
+
+  // Storage list: a scroll view whose content's first child is the grid of entries.
+  auto* storage = ui::Panel(e, "Storage Panel", hud, {0.5f, 0.5f}, {0, 0}, {1500, 860});
+  ui::Label(e, "Storage Title", &storage->gameObject(), {0.5f, 1}, {0, -20}, {800, 80}, "Storage",
+            54);
+  auto* view = ui::Panel(e, "Viewport", &storage->gameObject(), {0.5f, 0}, {0, 40}, {1420, 680},
+                         {0, 0, 0, 0.25f});
+  auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
+  scroll->horizontal = false;
+  auto* contentObject = ui::Rect(e, "Content", &view->gameObject(), {0.5f, 1}, {0, 0}, {1420, 680});
+  contentObject->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+  auto* gridObject = ui::Fill(e, "Grid", contentObject);
+  auto* grid = gridObject->AddComponent<engine::GridLayoutGroup>();
+  grid->cellSize = {320, 300};
+  grid->spacing = {20, 20};
+  grid->constraintCount = 4;
+  scroll->content = contentObject->GetComponent<engine::RectTransform>();
+  ui->content = contentObject->GetComponent<engine::RectTransform>();
+  ui->gridLayoutGroup = grid;
+  ui->partUI = PartEntryTemplate{};
+  ui::Button(e, "Close Storage Button", &storage->gameObject(), {1, 1}, {-20, -20}, {90, 90}, "X",
+             "OnPressCloseStroagePanel",
+             OnUi([](UIController& c) { c.OnPressCloseStroagePanel(); }), ui::kButtonDark);
+  ui->storagePanel = &storage->gameObject();
+  ui->tankPartPanel = &storage->gameObject();
+
+  // The computer: its screen, the mailbox with the order mails, and the opened mail.
+  auto* pc =
+      ui::Panel(e, "PC Panel", hud, {0.5f, 0.5f}, {0, 0}, {1600, 900}, {0.05f, 0.12f, 0.2f, 0.95f});
+  ui::Label(e, "PC Title", &pc->gameObject(), {0.5f, 1}, {0, -20}, {900, 80}, "Computer", 54);
+  ui::Button(e, "Mailbox Icon", &pc->gameObject(), {0, 1}, {60, -140}, {240, 200}, "Mailbox",
+             "OnPressMailBoxIcon", OnUi([](UIController& c) { c.OnPressMailBoxIcon(); }),
+             ui::kButtonDark);
+  ui::Button(e, "Close PC Button", &pc->gameObject(), {1, 1}, {-20, -20}, {90, 90}, "X",
+             "OnPressClosePcPanel", OnUi([](UIController& c) { c.OnPressClosePcPanel(); }),
+             ui::kButtonDark);
+  auto* mailbox = ui::Panel(e, "Mailbox Panel", &pc->gameObject(), {0.5f, 0.5f}, {100, -40},
+                            {1200, 700}, {0.9f, 0.9f, 0.88f, 1});
+  ui::Label(e, "Mailbox Title", &mailbox->gameObject(), {0.5f, 1}, {0, -10}, {800, 70}, "Mailbox",
+            46)
+      ->color = {0.1f, 0.1f, 0.1f, 1};
+  auto* mailParent =
+      ui::Rect(e, "Mail Entries", &mailbox->gameObject(), {0.5f, 0.5f}, {0, -30}, {1100, 560});
+  ui->mailPrefabParent = mailParent;
+  ui::Button(e, "Close Mailbox Button", &mailbox->gameObject(), {1, 1}, {-10, -10}, {80, 80}, "X",
+             "OnPressCloseMailBoxPanel",
+             OnUi([](UIController& c) { c.OnPressCloseMailBoxPanel(); }), ui::kButtonDark);
+  ui::Button(e, "Open Mail Button", &mailbox->gameObject(), {0, 1}, {10, -10}, {160, 80}, "Open",
+             "OnPressOpenInMailBoxPanel",
+             OnUi([](UIController& c) { c.OnPressOpenInMailBoxPanel(); }), ui::kButtonDark);
+  auto* openMail = ui::Panel(e, "Open Mail Panel", &pc->gameObject(), {0.5f, 0.5f}, {0, 0},
+                             {1000, 600}, {0.95f, 0.95f, 0.92f, 1});
+  int k = 0;
+  for (const char* which : {"CloseButton", "DeclineButton", "AcceptButton"}) {
+    std::string arg = which;
+    auto* b =
+        ui::Button(e, which, &openMail->gameObject(), {0.5f, 0},
+                   {-300.0f + 300.0f * static_cast<float>(k++), 30}, {260, 90},
+                   arg == "CloseButton"     ? "Close"
+                   : arg == "DeclineButton" ? "Decline"
+                                            : "Accept",
+                   "OpenMailBoxButtonRef",
+                   OnUi([arg](UIController& c) { c.OpenMailBoxButtonRef(arg); }), ui::kButtonDark);
+    b->GetComponent<HandlerBinding>()->argument = arg;
+  }
+  ui->openMailPanel = &openMail->gameObject();
+  ui->mailBoxPanel = &mailbox->gameObject();
+  ui->pcOpenPanel = &pc->gameObject();
+
+  // Each tank's order mail.
+  for (std::size_t i = 0; i < w.tanks.size(); ++i) {
+    const auto& mail = data.tanks[i].mail;
+    w.tanks[i]->mailPrefab = MailEntryTemplate{mail.from, mail.subject, mail.icon};
+  }
+  w.paintableTank->mailPrefab = MailEntryTemplate{
+      data.paintableTank.mail.from, data.paintableTank.mail.subject, data.paintableTank.mail.icon};
+
+  // --- tutorial ---
+  auto* tutorialObject = e.CreateGameObject("TutorialManager");
+  auto* tutorial = tutorialObject->AddComponent<TutorialManager>();
+  tutorial->footStepsTools = w.footSteps;
+  std::vector<engine::GameObject*> steps = {
+      StepMarker3D(e, "Tutorial Step 0", {0, 2.2f, 0}),
+      StepMarker3D(e, "Tutorial Step 1", {7, 2.2f, -2}),
+      StepMarkerUi(e, "Tutorial Step 2", hud, {0.5f, 0.5f}, {760, 400}),
+      StepMarkerUi(e, "Tutorial Step 3", hud, {1, 1}, {-1490, -150}),
+      StepMarker3D(e, "Tutorial Step 4", {0, 3.4f, 6}),
+      StepMarkerUi(e, "Tutorial Step 5", hud, {1, 1}, {-400, -150}),
+  };
+  // The trigger zone lives inside step 0's objects, so it reports only while step 0 is shown.
+  w.tutorialZone->transform().SetParent(&steps[0]->transform(), true);
+  w.tutorialZone->AddComponent<TutorialTriggerDetecter>();
+  const char* texts[] = {"Walk to the marked area in the workshop.",
+                         "Open the computer and accept the order in your mail.",
+                         "Close the computer and go to the tank.",
+                         "Press the disassembly button.",
+                         "Look at a part of the tank and take it off.",
+                         "Open the tank parts panel to see the removed parts."};
+  for (std::size_t i = 0; i < steps.size(); ++i) tutorial->tutorial.push_back({steps[i], texts[i]});
+}
+
+}  // namespace content
