@@ -94,7 +94,7 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
     animator->setController(controller);
     e.CreateGameObject("Grip", &o->transform());
     e.CreateGameObject("Pad", &o->transform());
-    spraySystem(&o->transform(), "Sanding Dust");
+    spraySystem(&o->transform(), "Sanding Dust")->SetActive(false);
   }
   return o;
 }

@@ -115,24 +115,21 @@ engine::GameObject* StepMarkerUi(engine::Engine& e, const std::string& name,
   return o;
 }
 
-void AddSprayToggles(const Workshop3D& w) {
-  auto toggle = [](engine::GameObject* tool) {
-    if (!tool) return;
-    auto* ps = tool->GetComponentInChildren<engine::ParticleSystem>(true);
-    if (!ps) return;
-    ps->gameObject()
-        .AddComponent<platform::painting::ParticleToggleComponent>()
-        ->targetParticleSystem = ps;
-  };
-  toggle(w.sandingTool);
-  toggle(w.paintingGun);
+platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* tool) {
+  if (!tool) return nullptr;
+  auto* ps = tool->GetComponentInChildren<engine::ParticleSystem>(true);
+  if (!ps) return nullptr;
+  auto* toggle = ps->gameObject().AddComponent<platform::painting::ParticleToggleComponent>();
+  toggle->targetParticleSystem = ps;
+  return toggle;
 }
 
 }  // namespace
 
 void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   Workshop3D w = BuildWorkshop3D(e, data);
-  AddSprayToggles(w);
+  auto* sandingToggle = AddSprayToggle(w.sandingTool);
+  auto* paintingToggle = AddSprayToggle(w.paintingGun);
   const Sounds& sounds = Sounds::Get();
 
   // --- managers ---
@@ -169,6 +166,8 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   auto* hud = ui::Canvas(e, "HUD", 10);
   auto* ui = hud->AddComponent<UIController>();
   ui->uiButtonSound = sounds.click;
+  ui->sandingToggleParticle = sandingToggle;
+  ui->paintingToggleParticle = paintingToggle;
   ui->sprayPaintSound = sounds.sprayHiss;
   ui->rustingMachine = sounds.sander;
   ui->interactButtons = {Icon("Interact", {255, 255, 255, 255}, true),
