@@ -2,10 +2,25 @@
 
 #include "content/Game.h"
 #include "engine/core/Engine.h"
+#include "platform/sdk/SdkServices.h"
+#include "platform/sdk/SdkSimulatorSettings.h"
 
 namespace app {
 
-bool SetUpGame(engine::Engine& engine, const CommandLine& /*cl*/, std::string& error) {
+bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error) {
+  // The SDK simulators follow the run's seed, and a script when one is given.
+  platform::sdk::SdkSimulatorSettings sdk;
+  if (!cl.sdkScript.empty()) {
+    auto loaded = platform::sdk::SdkSimulatorSettings::Load(cl.sdkScript, engine.log());
+    if (!loaded) {
+      error = "the SDK script " + cl.sdkScript + " cannot be used";
+      return false;
+    }
+    sdk = *loaded;
+  } else {
+    sdk.seed = cl.seed;
+  }
+  engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
   return content::RegisterGame(engine, content::GameConfig{}, error);
 }
 
