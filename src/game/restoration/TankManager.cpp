@@ -175,6 +175,7 @@ void TankManager::ResetTankParts() {
     if (auto* collider = part->FirstCollider()) collider->setEnabled(true);
     part->ApplyMaterial(0);
     part->ResetBools();
+    part->ResetSurface();
   }
 }
 

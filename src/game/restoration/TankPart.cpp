@@ -10,6 +10,7 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
+#include "platform/painting/CoverageCounterComponent.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ void TankPart::Start() {
   player = PlayerController::instance.get();
   anim = GetComponent<engine::Animator>();
   partProperties.partName = gameObject().name();
+  if (transform().childCount() > 0) {
+    channelCounter = transform()
+                         .GetChild(0)
+                         ->gameObject()
+                         .GetComponent<platform::painting::CoverageCounterComponent>();
+    if (channelCounter) counters.push_back(channelCounter);
+  }
+  SyncSurfaceStage();
   if (IsDamaged) ReplacePart();
 }
 
@@ -252,6 +261,7 @@ void TankPart::LoadMaterial() {
   }
   if (paintingCompleted || assemblingCompleted) SetColliderEnabled(false);
   if (isReapiredFlag || paintingCompleted) PutLook(looks - 1);
+  SyncSurfaceStage();
 }
 
 void TankPart::ApplyMaterial(int _index) {

@@ -20,6 +20,11 @@ class Renderer;
 namespace platform::outline {
 class Outline;
 }
+namespace platform::painting {
+class CoverageCounterComponent;
+class PaintableTexture;
+class PaintableTextureComponent;
+}  // namespace platform::painting
 
 class PlayerController;
 class TankManager;
@@ -53,10 +58,14 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   engine::Ref<engine::Animator> anim;
 
   // Surface treatment (rust removal and painting by spray coverage).
+  // The part's coverage counters; the first run appends channelCounter.
+  std::vector<engine::Ref<platform::painting::CoverageCounterComponent>> counters;
   // Take the coverage ratio as one minus the counted share.
   bool inverse = false;
   float rustRatio = 0.05f;
   float paintRatio = 0.05f;
+  // The counter of the mesh (first child) that the watchers read.
+  engine::Ref<platform::painting::CoverageCounterComponent> channelCounter;
   bool isSandingCompleteforLoop = false;
   bool isPaintingCompleteforLoop = false;
   // A rust / paint watcher was started; no second one starts.
@@ -101,6 +110,23 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // Admits every part; the prerequisite names are carried in the data for a later rule.
   bool CheckPreRequisites() const;
 
+  // Surface treatment: a spray of the held tool hit the mesh; starts the matching watcher.
+  void Collideing();
+  // The watchers: poll the coverage every three frame-durations until the remaining share falls
+  // below rustRatio / paintRatio, then swap the look and complete the current task.
+  engine::Routine CompleteRustRemoved();
+  engine::Routine CompletePaint();
+  // Trims the mesh renderer's material list to its first two slots (look and overlay).
+  void KeepOnlyFirstTwoMaterials();
+  // Makes sure the mesh has a coverage counter linked to its paintable texture.
+  void testButton();
+  std::vector<engine::Ref<platform::painting::CoverageCounterComponent>>& Counters() {
+    return counters;
+  }
+  // Puts the mesh's mask back to its starting rust (a tank reset after delivery): overlay back
+  // in slot 1, and the mask in the stage the part's flags call for.
+  void ResetSurface();
+
   // The collider the view ray hits: the first one in the part's object or its children.
   engine::Collider* FirstCollider() const;
   // The scene's player controller, whose current tool the tasks check.
@@ -117,6 +143,20 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // Material `index` into slot 0, with a warning when the designer's list has no such entry.
   void PutLook(int index);
   int TaskCount() const { return static_cast<int>(partProperties.Tasks.size()); }
+  bool HasTask(TaskState task) const;
+  // The current task, or None when every task is done.
+  TaskState CurrentTask() const;
+  // The mesh's paintable texture component and its mask, if the mesh has them.
+  platform::painting::PaintableTextureComponent* SurfaceComponent() const;
+  platform::painting::PaintableTexture* SurfaceMask() const;
+  // The mask takes painting once the rust is off, or from the start on a part with no sanding.
+  void SyncSurfaceStage() const;
+  // The coverage ratio r of channelCounter; false (with one warning per watcher) while there is
+  // nothing to count.
+  bool CoverageRatio(float& r, bool& warned);
+  // Slot 0 the finished look `look`, slot 1 transparentImage, the list trimmed to two slots.
+  void ShowFinishedLook(int look);
+  float PollWait() const;
 
   TaskState currentState = TaskState::None;
 };

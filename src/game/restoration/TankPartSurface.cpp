@@ -1,0 +1,248 @@
+// TankPart's surface treatment: the watchers that turn spray coverage into finished sanding and
+// painting tasks, and the upkeep of the mesh's mask and overlay around them.
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "game/player/Tool.h"
+#include "game/restoration/TankPart.h"
+#include "game/shell/GameController.h"
+#include "game/ui/UIController.h"
+#include "platform/painting/CoverageCounterComponent.h"
+#include "platform/painting/PaintableTextureComponent.h"
+
+namespace {
+
+// The look indices of a finished surface task.
+constexpr int kCleanedLook = 2;
+constexpr int kPaintedLook = 3;
+
+// A float in its shortest round-trip text, as the watchers log it ("0.04", "1").
+std::string Text(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string Text(bool value) {
+  return value ? "True" : "False";
+}
+
+}  // namespace
+
+void TankPart::Collideing() {
+  const GameController* game = GameController::instance.get();
+  const engine::GameObject* held = game ? game->currentPicketItem.get() : nullptr;
+  const Tool* tool = held ? held->GetComponent<Tool>() : nullptr;
+  if (!tool) return;
+  switch (tool->toolType) {
+    case ToolType::SandingTool:
+      // Only the sanding task is finished by sanding: a part still waiting for another task
+      // (on the tank before its disassembly) is not completed by rust coming off.
+      if (CurrentTask() != TaskState::Sanding) return;
+      if (!rust) StartCoroutine(CompleteRustRemoved());
+      break;
+    case ToolType::PaintingGun:
+      if (!sandingCompleted && HasTask(TaskState::Sanding)) {
+        if (auto* ui = UIController::instance.get()) ui->DisplayInstructions("First remove rust");
+        return;
+      }
+      if (CurrentTask() != TaskState::Painting) return;
+      if (!paintingCompleted && !paint) StartCoroutine(CompletePaint());
+      break;
+    default:
+      break;
+  }
+}
+
+engine::Routine TankPart::CompleteRustRemoved() {
+  rust = true;
+  engine::Log& log = engine().log();
+  log.Info("couritinee");
+  bool isCleaned = false;
+  if (isSandingCompleteforLoop) co_return;
+  bool warned = false;
+  while (true) {
+    float r = 0;
+    if (CoverageRatio(r, warned)) {
+      log.Info(gameObject().name() + Text(r));
+      if (r < rustRatio && !isSandingCompleteforLoop) {
+        log.Info("Herere---");
+        isCleaned = true;
+        if (auto* counter = channelCounter.get()) counter->SetAlphaCount(0);
+        ShowFinishedLook(kCleanedLook);
+        Invoke("OnTaskComplete", 2);
+        isSandingCompleteforLoop = true;
+        co_return;
+      }
+    }
+    co_await engine::WaitSeconds{PollWait()};
+    log.Info("is cleaned" + Text(isCleaned));
+    if (isCleaned) {
+      log.Info("whileLoopk EXIT");
+      co_return;
+    }
+  }
+}
+
+engine::Routine TankPart::CompletePaint() {
+  engine::Log& log = engine().log();
+  log.Info("couritinee paint");
+  paint = true;
+  bool isPainted = false;
+  if (isPaintingCompleteforLoop) co_return;
+  // The rust watcher left the transparent image on the overlay; the fresh paint must show.
+  if (auto* surface = SurfaceComponent()) surface->ShowOverlay();
+  bool warned = false;
+  while (true) {
+    float r = 0;
+    if (CoverageRatio(r, warned)) {
+      log.Info(Text(r) + "paint");
+      if (r < paintRatio && !isPaintingCompleteforLoop) {
+        isPainted = true;
+        StartPainting();
+        ShowFinishedLook(kPaintedLook);
+        isPaintingCompleteforLoop = true;
+        co_return;
+      }
+    }
+    co_await engine::WaitSeconds{PollWait()};
+    log.Info("is paint" + Text(isPainted));
+    if (isPainted) {
+      log.Info("whileLoopk EXIT paint");
+      co_return;
+    }
+  }
+}
+
+void TankPart::KeepOnlyFirstTwoMaterials() {
+  engine::Renderer* renderer = MeshRenderer();
+  if (!renderer) {
+    engine().log().Info("No Renderer component found on " + gameObject().name() + "'s mesh.");
+    return;
+  }
+  if (renderer->materialCount() < 3) {
+    engine().log().Info(gameObject().name() + "'s mesh does not have more than two materials.");
+    return;
+  }
+  const auto& all = renderer->materials();
+  renderer->setMaterials({all[0], all[1]});
+  engine().log().Info("Kept only the first two materials, removed the rest.");
+}
+
+void TankPart::testButton() {
+  if (transform().childCount() == 0) {
+    engine().log().Warning("testButton: " + gameObject().name() +
+                           " has no mesh child to carry a coverage counter");
+    return;
+  }
+  engine::GameObject& mesh = transform().GetChild(0)->gameObject();
+  if (mesh.GetComponent<platform::painting::CoverageCounterComponent>()) {
+    engine().log().Info("Already Added");
+    return;
+  }
+  mesh.AddComponent<platform::painting::CoverageCounterComponent>();
+  auto* counter = mesh.GetComponent<platform::painting::CoverageCounterComponent>();
+  if (!counter) {
+    engine().log().Info("is Nullll");
+    return;
+  }
+  counter->Link(mesh.GetComponent<platform::painting::PaintableTextureComponent>());
+  engine().log().Error("Assign");
+}
+
+void TankPart::ResetSurface() {
+  auto* surface = SurfaceComponent();
+  if (!surface || !surface->texture()) return;
+  surface->texture()->Reset();
+  SyncSurfaceStage();
+  surface->ShowOverlay();
+  surface->UploadIfChanged();
+  for (const auto& ref : counters)
+    if (auto* counter = ref.get()) counter->Refresh();
+}
+
+// --- helpers ---
+
+bool TankPart::HasTask(TaskState task) const {
+  const auto& tasks = partProperties.Tasks;
+  return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+}
+
+TaskState TankPart::CurrentTask() const {
+  if (currentTaskIndex < 0 || currentTaskIndex >= TaskCount()) return TaskState::None;
+  return partProperties.Tasks[currentTaskIndex];
+}
+
+platform::painting::PaintableTextureComponent* TankPart::SurfaceComponent() const {
+  if (transform().childCount() == 0) return nullptr;
+  return transform()
+      .GetChild(0)
+      ->gameObject()
+      .GetComponent<platform::painting::PaintableTextureComponent>();
+}
+
+platform::painting::PaintableTexture* TankPart::SurfaceMask() const {
+  auto* surface = SurfaceComponent();
+  return surface ? surface->texture() : nullptr;
+}
+
+void TankPart::SyncSurfaceStage() const {
+  // The mask is not saved: a part restored with its sanding done, or one that has no sanding
+  // task at all, is painted on a mask that starts in the painting stage.
+  auto* mask = SurfaceMask();
+  if (mask && (sandingCompleted || !HasTask(TaskState::Sanding))) mask->AdvanceStage();
+}
+
+bool TankPart::CoverageRatio(float& r, bool& warned) {
+  if (!channelCounter && transform().childCount() > 0) {
+    // A counter added after the first run (testButton) is picked up here.
+    channelCounter = transform()
+                         .GetChild(0)
+                         ->gameObject()
+                         .GetComponent<platform::painting::CoverageCounterComponent>();
+    if (channelCounter) counters.push_back(channelCounter);
+  }
+  const auto* counter = channelCounter.get();
+  const int total = counter ? counter->total() : 0;
+  if (total <= 0) {
+    if (!warned) {
+      engine().log().Warning("Part " + gameObject().name() +
+                             " has no coverage to measure (no counter or no texture); the "
+                             "watcher waits");
+      warned = true;
+    }
+    return false;
+  }
+  r = static_cast<float>(counter->alphaCount()) / static_cast<float>(total);
+  if (inverse) r = 1.0f - r;
+  return true;
+}
+
+void TankPart::ShowFinishedLook(int look) {
+  PutLook(look);
+  engine::Renderer* renderer = MeshRenderer();
+  if (!renderer) return;
+  if (auto overlay =
+          renderer->material(platform::painting::PaintableTextureComponent::kOverlaySlot)) {
+    if (transparentImage) {
+      overlay->setMainTexture(transparentImage);
+    } else {
+      // Without a texture the overlay would draw its plain colour over the whole part; the
+      // mask it shows is transparent where nothing is left to do, so it stays.
+      engine().log().Warning("Part " + gameObject().name() +
+                             " has no transparentImage; its overlay keeps the mask");
+    }
+  }
+  if (renderer->materialCount() > 2) KeepOnlyFirstTwoMaterials();
+}
+
+float TankPart::PollWait() const {
+  // Three frame-durations of game time. A paused frame lasts 0; the smallest positive wait keeps
+  // the watcher asleep until the game runs again instead of polling every paused frame.
+  constexpr float kPausedWait = 1e-6f;
+  return std::max(3.0f * engine().time().deltaTime, kPausedWait);
+}

@@ -1,0 +1,70 @@
+#include "platform/painting/PaintableComponent.h"
+
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "platform/painting/SprayBrush.h"
+
+namespace platform::painting {
+
+void PaintableComponent::Configure(const SurfaceProjection& surface) {
+  paintable_.emplace(engine().log(), surface);
+  for (const auto& [component, texture] : linked_) paintable_->AddTexture(*texture);
+  for (auto* texture : gameObject().GetComponents<PaintableTextureComponent>())
+    AddTexture(*texture);
+}
+
+void PaintableComponent::AddTexture(PaintableTextureComponent& texture) {
+  PaintableTexture* mask = texture.texture();
+  if (!mask) {
+    engine().log().Warning("Paintable " + gameObject().name() +
+                           ": the paintable texture is not configured; not linked");
+    return;
+  }
+  for (const auto& [component, linked] : linked_)
+    if (linked == mask) return;
+  linked_.emplace_back(&texture, mask);
+  if (paintable_) paintable_->AddTexture(*mask);
+}
+
+void PaintableComponent::DropLostTextures() {
+  std::erase_if(linked_, [this](const auto& link) {
+    if (link.first) return false;
+    if (paintable_) paintable_->RemoveTexture(*link.second);
+    return true;
+  });
+}
+
+void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
+  const auto* system = other.GetComponent<engine::ParticleSystem>();
+  const engine::ParticleCollisionEvent* hit = system ? system->currentCollision() : nullptr;
+  if (!hit) return;
+  const auto* spray = other.GetComponent<SprayBrush>();
+  if (!spray || !spray->enabled()) {
+    // Any spray can land on a part; one that carries no brush simply leaves no mark.
+    if (!warnedNoBrush_) {
+      engine().log().Info("Spray " + other.name() + " carries no brush; its hits on " +
+                          gameObject().name() + " leave no mark");
+      warnedNoBrush_ = true;
+    }
+    return;
+  }
+  if (!paintable_) {
+    if (!warnedNoShape_) {
+      engine().log().Warning("Paintable " + gameObject().name() +
+                             " has no surface shape; spray hits ignored");
+      warnedNoShape_ = true;
+    }
+    return;
+  }
+  const engine::Transform& frame = transform();
+  const engine::Vector3 point = frame.InverseTransformPoint(hit->intersection);
+  // Normals take the inverse transpose of the scale: rotate back, then multiply by the scale.
+  engine::Vector3 normal = frame.InverseTransformDirection(hit->normal);
+  const engine::Vector3 scale = frame.lossyScale();
+  normal = {normal.x * scale.x, normal.y * scale.y, normal.z * scale.z};
+  DropLostTextures();
+  ++hits_;
+  paintable_->HandleHit(point, normal, spray->brush);
+}
+
+}  // namespace platform::painting

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+#include "platform/painting/Paintable.h"
+#include "platform/painting/PaintableTextureComponent.h"
+#include "platform/painting/SurfaceProjection.h"
+
+namespace platform::painting {
+
+// The scene form of Paintable, on a part's mesh: takes the particle hits of sprays on the mesh's
+// collider and stamps the brush each spray carries (SprayBrush on the particle system's object)
+// onto the linked paintable textures. Hits are converted into the mesh's own frame, in which the
+// surface shape is centred.
+class PaintableComponent : public engine::Behaviour {
+ public:
+  // Sets the shape hits are mapped through. Until configured, hits are ignored.
+  void Configure(const SurfaceProjection& surface);
+  bool configured() const { return paintable_.has_value(); }
+
+  // Links a configured texture component (normally on the same object).
+  void AddTexture(PaintableTextureComponent& texture);
+
+  // Hits stamped so far (accepted or not), for tools and tests.
+  long hitCount() const { return hits_; }
+
+  void OnParticleCollision(engine::GameObject& other) override;
+
+ private:
+  // Drops textures whose component is gone, so the paintable never stamps freed memory.
+  void DropLostTextures();
+
+  std::optional<Paintable> paintable_;
+  std::vector<std::pair<engine::Ref<PaintableTextureComponent>, PaintableTexture*>> linked_;
+  long hits_ = 0;
+  bool warnedNoBrush_ = false;
+  bool warnedNoShape_ = false;
+};
+
+}  // namespace platform::painting

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/Texture2D.h"
+#include "platform/painting/PaintableTexture.h"
+#include "platform/painting/SurfaceProjection.h"
+
+namespace platform::painting {
+
+// The scene form of PaintableTexture: owns a part's mask and shows it through an overlay
+// texture that the renderer on the same object carries in its material slot 1. The overlay is
+// refreshed from the mask once per frame, and only when the mask changed.
+class PaintableTextureComponent : public engine::Behaviour {
+ public:
+  // The overlay's material slot on the renderer.
+  static constexpr std::size_t kOverlaySlot = 1;
+
+  PaintableTextureComponent();
+  ~PaintableTextureComponent() override;
+
+  // Builds the mask for `surface` (used to lay the rust out on the shape) and the overlay
+  // texture. Once only: paintables keep the mask, so a second call is refused with a warning.
+  void Configure(const SurfaceProjection& surface, const PaintableTexture::Settings& settings);
+
+  // Null until configured.
+  PaintableTexture* texture() const { return texture_.get(); }
+  const std::shared_ptr<engine::Texture2D>& overlay() const { return overlay_; }
+
+  // Puts the overlay texture on the material in the renderer's overlay slot; false (with a
+  // warning) when there is no renderer or no material in that slot.
+  bool ShowOverlay();
+
+  // Copies the mask into the overlay now if it changed since the last copy.
+  void UploadIfChanged();
+
+  void LateUpdate() override;
+
+ private:
+  std::unique_ptr<PaintableTexture> texture_;
+  std::shared_ptr<engine::Texture2D> overlay_;
+  std::uint64_t uploadedRevision_ = 0;
+  bool uploaded_ = false;
+};
+
+}  // namespace platform::painting
