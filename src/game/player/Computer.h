@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "game/player/InteractableObjects.h"
+
+// The workshop computer: hovered it shows its name, the interact button and its outline;
+// interacted it opens the computer panel with the mail.
+class Computer : public engine::Behaviour, public InteractableObjects {
+ public:
+  void OnHoverItems() override;
+  void OnInteract() override;
+  void TurnOffOutline() override;
+};
