@@ -137,6 +137,12 @@ void LocalizationManager::TellFailureListener() {
 void LocalizationManager::SortLanguagesData(std::string_view _data, bool _applyLanguages) {
   LanguageTableParse parse = ParseLanguageTable(_data);
   LogParseWarnings(parse);
+  if (parse.ok() && parse.table.languages.size() < 2) {
+    // A page that is not a table (a captive portal's login page answered with 200, say) reads
+    // as a header of one cell; applying and storing it would replace the last good table.
+    parse.status = LanguageTableStatus::Rejected;
+    parse.error = "The language table names no language besides its key column";
+  }
   if (!parse.ok()) {
     engine().log().Error("The localization table is not usable: " + parse.error);
     if (dataStatus == LocalizationDataStatus::fetched) return;

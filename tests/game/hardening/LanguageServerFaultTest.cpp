@@ -1,5 +1,6 @@
 // A player chose Arabic over a good table; at the next start the language-table server refuses
-// the connection, or sends its answer so slowly that the time-out passes. The game comes up in
+// the connection, sends its answer so slowly that the time-out passes, or the network answers
+// with a login page instead of the table. The game comes up in
 // Arabic from the stored copy, with the failure logged, and the stored copy stays the good one.
 // (Error statuses, hangs, truncated, binary and endless bodies are covered by the localization
 // manager's own tests.)
@@ -25,10 +26,16 @@ using testsupport::ScriptedResponse;
 using Status = LocalizationManager::LocalizationDataStatus;
 
 struct ServerFault {
+  enum class Kind { Refuse, Dribble, Portal };
   const char* name;
   const char* logged;  // part of the error line
-  bool refuse;         // true: nothing listens; false: the server dribbles
+  Kind kind;
 };
+
+// What a hotel's or a train's network answers, with 200, before its login is done.
+const std::string kPortalPage =
+    "<!DOCTYPE html>\n<html>\n<head><title>Wi-Fi</title></head>\n<body>\n\t<p>Please log "
+    "in</p>\n</body>\n</html>\n";
 
 // One start of the game on the data folder: a localization manager and a localized label.
 struct Session {
@@ -81,15 +88,17 @@ TEST_P(LanguageServerFaultTest, TheNextStartKeepsTheLastGoodLanguage) {
 
   const std::string lateTable = kSmallTable + "\nLate Row\tLate\tمتأخر";
   std::unique_ptr<RefusingPort> refusing;
-  std::unique_ptr<LocalHttpServer> slow;
+  std::unique_ptr<LocalHttpServer> server;
   std::string url;
-  if (GetParam().refuse) {
+  if (GetParam().kind == ServerFault::Kind::Refuse) {
     refusing = std::make_unique<RefusingPort>();
     url = refusing->Url("/table");
   } else {
-    slow = std::make_unique<LocalHttpServer>(std::vector<ScriptedResponse>{
-        ScriptedResponse::DribbledBody(lateTable, std::chrono::milliseconds(20))});
-    url = slow->Url("/table");
+    server = std::make_unique<LocalHttpServer>(std::vector<ScriptedResponse>{
+        GetParam().kind == ServerFault::Kind::Dribble
+            ? ScriptedResponse::DribbledBody(lateTable, std::chrono::milliseconds(20))
+            : ScriptedResponse::Ok(kPortalPage)});
+    url = server->Url("/table");
   }
 
   engine::Engine restarted(MakeOptions(dir_));
@@ -114,9 +123,14 @@ TEST_P(LanguageServerFaultTest, TheNextStartKeepsTheLastGoodLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hardening, LanguageServerFaultTest,
-    ::testing::Values(ServerFault{"Refused", " failed: ", true},
+    ::testing::Values(ServerFault{"Refused", " failed: ", ServerFault::Kind::Refuse},
                       ServerFault{"BodyPastTheTimeOut",
-                                  "failed: no complete response within 0.5 seconds", false}),
+                                  "failed: no complete response within 0.5 seconds",
+                                  ServerFault::Kind::Dribble},
+                      ServerFault{"LoginPageInstead",
+                                  "The localization table is not usable: The language table "
+                                  "names no language besides its key column",
+                                  ServerFault::Kind::Portal}),
     [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
 
 }  // namespace
