@@ -78,6 +78,7 @@ void AttachSurfacePainting(engine::GameObject& mesh, engine::PrimitiveType shape
 
   mesh.AddComponent<ParticleCollision>();
   auto* texture = mesh.AddComponent<platform::painting::PaintableTextureComponent>();
+  texture->sealHiddenSurface = true;
   platform::painting::PaintableTexture::Settings settings;
   settings.seed = rustSeed;
   settings.rust.amount = rustAmount;

@@ -157,7 +157,7 @@ void TankPart::testButton() {
 void TankPart::ResetSurface() {
   auto* surface = SurfaceComponent();
   if (!surface || !surface->texture()) return;
-  surface->texture()->Reset();
+  surface->ResetMask();
   SyncSurfaceStage();
   surface->ShowOverlay();
   surface->UploadIfChanged();

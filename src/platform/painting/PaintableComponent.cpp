@@ -63,6 +63,7 @@ void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
   const engine::Vector3 scale = frame.lossyScale();
   normal = {normal.x * scale.x, normal.y * scale.y, normal.z * scale.z};
   DropLostTextures();
+  for (const auto& [component, texture] : linked_) component->Sprayed();
   ++hits_;
   paintable_->HandleHit(point, normal, spray->brush);
 }

@@ -4,7 +4,9 @@
 #include <type_traits>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "platform/painting/HiddenSurface.h"
 
 namespace platform::painting {
 
@@ -23,6 +25,7 @@ void PaintableTextureComponent::Configure(const SurfaceProjection& surface,
     return;
   }
   texture_ = std::make_unique<PaintableTexture>(engine().log(), settings, &surface);
+  surface_ = surface;
   overlay_ = engine::Texture2D::Create(texture_->width(), texture_->height(),
                                        gameObject().name() + " Overlay");
   uploaded_ = false;
@@ -54,7 +57,44 @@ void PaintableTextureComponent::UploadIfChanged() {
   uploaded_ = true;
 }
 
+void PaintableTextureComponent::ResetMask() {
+  if (!texture_) return;
+  texture_->Reset();
+  sealedFor_.reset();
+  SealHiddenSurface();
+}
+
+void PaintableTextureComponent::SealHiddenSurface() {
+  if (!sealHiddenSurface || !texture_ || !surface_) return;
+  if (!hiddenKnown_) {
+    if (!sprayed_) return;
+    hidden_ = HiddenSurface::Find(engine().Get<engine::PhysicsWorld>(), gameObject(), *surface_,
+                                  texture_->width(), texture_->height());
+    hiddenKnown_ = true;
+  }
+  if (sealedFor_ == texture_->stage()) return;
+  sealedFor_ = texture_->stage();
+  if (hidden_.empty()) return;
+  // Full strength, hard edged, one texel at a time: exactly the hidden texels are done.
+  Brush brush = texture_->stage() == PaintableTexture::Stage::RustRemoval
+                    ? Brush::Sander(1.0f, 1.0f)
+                    : Brush::Paint(texture_->rustStyle().bareMetal, 1.0f, 1.0f);
+  brush.hardness = 1.0f;
+  const int w = texture_->width(), h = texture_->height();
+  const engine::Vector2 radius{0.75f / static_cast<float>(w), 0.75f / static_cast<float>(h)};
+  for (int index : hidden_) {
+    const engine::Vector2 centre{(static_cast<float>(index % w) + 0.5f) / static_cast<float>(w),
+                                 (static_cast<float>(index / w) + 0.5f) / static_cast<float>(h)};
+    UvFootprint footprint;
+    footprint.centre = centre;
+    footprint.radius = radius;
+    footprint.chart = surface_->ChartAt(centre);
+    texture_->Stamp(brush, footprint);
+  }
+}
+
 void PaintableTextureComponent::LateUpdate() {
+  SealHiddenSurface();
   UploadIfChanged();
 }
 

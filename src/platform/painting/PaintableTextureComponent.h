@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/render/Texture2D.h"
@@ -17,6 +19,11 @@ class PaintableTextureComponent : public engine::Behaviour {
  public:
   // The overlay's material slot on the renderer.
   static constexpr std::size_t kOverlaySlot = 1;
+
+  // Texels whose spot no spray can reach where the part stands (see HiddenSurface) are taken
+  // as done in every stage, so covering what the player can reach finishes the part. They are
+  // found once, in the frame the part is first sprayed.
+  bool sealHiddenSurface = false;
 
   PaintableTextureComponent();
   ~PaintableTextureComponent() override;
@@ -36,10 +43,26 @@ class PaintableTextureComponent : public engine::Behaviour {
   // Copies the mask into the overlay now if it changed since the last copy.
   void UploadIfChanged();
 
+  // Told by the paintables on every spray hit.
+  void Sprayed() { sprayed_ = true; }
+  // Back to the starting rust; hidden texels are sealed again.
+  void ResetMask();
+  // Hidden texels found so far (none until the part was first sprayed).
+  int hiddenTexelCount() const { return static_cast<int>(hidden_.size()); }
+  bool hiddenSurfaceKnown() const { return hiddenKnown_; }
+
   void LateUpdate() override;
 
  private:
+  // Finds the hidden texels if due, and seals them for the mask's current stage.
+  void SealHiddenSurface();
+
   std::unique_ptr<PaintableTexture> texture_;
+  std::optional<SurfaceProjection> surface_;
+  std::vector<int> hidden_;
+  bool sprayed_ = false;
+  bool hiddenKnown_ = false;
+  std::optional<PaintableTexture::Stage> sealedFor_;
   std::shared_ptr<engine::Texture2D> overlay_;
   std::uint64_t uploadedRevision_ = 0;
   bool uploaded_ = false;

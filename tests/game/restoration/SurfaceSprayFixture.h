@@ -103,6 +103,14 @@ class SurfaceSpray : public workshoptest::Workshop {
     return tool->GetComponentInChildren<engine::ParticleSystem>(true);
   }
 
+  // A floor slab whose top is at `top`.
+  void AddFloor(float top) {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    auto* floor = engine_.CreateGameObject("Floor");
+    floor->transform().setPosition({0, top - 0.1f, 4});
+    floor->AddComponent<engine::BoxCollider>()->setSize({10, 0.2f, 10});
+  }
+
   // Points the camera (and the carried tool's spray) from `from` at `to`.
   void Aim(engine::Vector3 from, engine::Vector3 to) {
     engine::Vector3 forward = (to - from).normalized();
@@ -122,12 +130,13 @@ class SurfaceSpray : public workshoptest::Workshop {
 
   // Sweeps the spray over every face of the part from kPartDistance away, row by row, the way
   // a player covers a part.
-  void SweepAllFaces(Tool* tool, double dwell = 0.2, float step = 0.12f) {
+  void SweepAllFaces(Tool* tool, double dwell = 0.2, float step = 0.12f, bool underside = true) {
     const engine::Vector3 half = size * 0.5f;
     const engine::Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int a = 0; a < 3; ++a) {
       for (float sign : {1.0f, -1.0f}) {
         const engine::Vector3 n = axes[a] * sign;
+        if (!underside && a == 1 && sign < 0) continue;
         const engine::Vector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
         const float hu = Dot(u, half), hv = Dot(v, half), hn = Dot(axes[a], half);
         Spray(tool)->Play();

@@ -34,6 +34,7 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   SweepAllFaces(sander);
 
   ASSERT_TRUE(part->isSandingCompleteforLoop) << "rust left " << Remaining();
+  EXPECT_EQ(Surface()->hiddenTexelCount(), 0) << "nothing stands near the part";
   EXPECT_TRUE(Logged("Herere---"));
   EXPECT_EQ(Look(part), "Hull.cleaned");
   EXPECT_EQ(Renderer()->material(1)->mainTexture(), part->transparentImage);
@@ -48,6 +49,25 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   EXPECT_EQ(part->currentTaskIndex, 2);
   EXPECT_TRUE(part->allTasksCompleted);
   EXPECT_EQ(Look(part), "Hull.painted");
+}
+
+TEST_F(SurfaceSprayTest, FaceOnTheFloorCountsAsDoneSoTheReachableFacesFinishThePart) {
+  AddFloor(partAt.y - 0.2f);  // the part of 0.4 height rests on it
+  BuildScene();
+  TakeInHand(sander);
+  SweepAllFaces(sander, 0.2, 0.12f, /*underside=*/false);
+
+  const int texels = Counter()->total();
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), texels / 6, texels / 60)
+      << "the bottom face is one sixth of the mask";
+  ASSERT_TRUE(part->isSandingCompleteforLoop) << "rust left " << Remaining();
+  Seconds(2.1);
+  EXPECT_EQ(part->currentTaskIndex, 1);
+
+  TakeInHand(gun);
+  SweepAllFaces(gun, 0.2, 0.12f, /*underside=*/false);
+  Frames(2);
+  EXPECT_EQ(part->currentTaskIndex, 2) << "unpainted " << Remaining();
 }
 
 }  // namespace
