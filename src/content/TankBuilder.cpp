@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/restoration/SurfacePainting.h"
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankPart.h"
 #include "platform/outline/Outline.h"
@@ -82,6 +83,8 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
     renderer->setMaterials({part->partProperties.partMaterial[0]});
     auto* collider = mesh->AddComponent<engine::BoxCollider>();
     collider->setSize(p.shape.size);
+    AttachSurfacePainting(*mesh, p.shape.mesh, p.shape.size, static_cast<std::uint32_t>(p.rustSeed),
+                          p.rustAmount);
     tank->tankParts.push_back(part);
   }
   return tank;

@@ -17,6 +17,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/Tool.h"
 #include "game/player/ToolPickup.h"
+#include "game/restoration/SurfacePainting.h"
 #include "game/restoration/Tank.h"
 #include "platform/outline/Outline.h"
 
@@ -79,6 +80,7 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
   };
   if (type == ToolType::PaintingGun) {
     auto* child0 = spraySystem(&o->transform(), "Paint Spray");
+    AttachSprayBrush(*child0, false, spray);
     child0->SetActive(false);
   } else if (type == ToolType::SandingTool) {
     // The sander swings forward and back while it works; its effect is child 2.
@@ -94,7 +96,9 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
     animator->setController(controller);
     e.CreateGameObject("Grip", &o->transform());
     e.CreateGameObject("Pad", &o->transform());
-    spraySystem(&o->transform(), "Sanding Dust")->SetActive(false);
+    auto* dust = spraySystem(&o->transform(), "Sanding Dust");
+    AttachSprayBrush(*dust, true, spray);
+    dust->SetActive(false);
   }
   return o;
 }

@@ -115,11 +115,16 @@ engine::GameObject* StepMarkerUi(engine::Engine& e, const std::string& name,
   return o;
 }
 
-platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* tool) {
+// The toggle sits on `holder` and plays the tool's spray. The controller looks for the first
+// toggle on an active object when it starts, so the sander's lives on the (active) tool itself
+// and the painting gun's on its spray, which is off until the gun is carried.
+platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* tool,
+                                                           bool onTool) {
   if (!tool) return nullptr;
   auto* ps = tool->GetComponentInChildren<engine::ParticleSystem>(true);
   if (!ps) return nullptr;
-  auto* toggle = ps->gameObject().AddComponent<platform::painting::ParticleToggleComponent>();
+  engine::GameObject& holder = onTool ? *tool : ps->gameObject();
+  auto* toggle = holder.AddComponent<platform::painting::ParticleToggleComponent>();
   toggle->targetParticleSystem = ps;
   return toggle;
 }
@@ -128,8 +133,8 @@ platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* 
 
 void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   Workshop3D w = BuildWorkshop3D(e, data);
-  auto* sandingToggle = AddSprayToggle(w.sandingTool);
-  auto* paintingToggle = AddSprayToggle(w.paintingGun);
+  auto* sandingToggle = AddSprayToggle(w.sandingTool, true);
+  auto* paintingToggle = AddSprayToggle(w.paintingGun, false);
   const Sounds& sounds = Sounds::Get();
 
   // --- managers ---
