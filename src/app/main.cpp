@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tankworks: %s\n%s", error.c_str(), app::CommandLine::Usage().c_str());
     return 2;
   }
+#ifdef TW_WITH_WINDOW
+  if (cl->NeedsWindow()) return app::RunWindow(*cl);
+#endif
   switch (cl->mode) {
     case app::CommandLine::Mode::Help:
       std::fputs(app::CommandLine::Usage().c_str(), stdout);

@@ -67,6 +67,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--frames needs a non-negative integer, got '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--bench-frames") {
+      auto* v = value("--bench-frames");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.benchFrames) || cl.benchFrames < 1) {
+        error = "--bench-frames needs a positive integer, got '" + *v + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
@@ -81,11 +88,14 @@ std::string CommandLine::Usage() {
          "  --headless          run without a window (with --frames N)\n"
          "  --autoplay          a bot plays the first order to delivery, printing the log\n"
          "  --scenario FILE     drive the game from a script of player actions\n"
-         "  --screenshot FILE   window: save a PNG of the first frames and exit\n"
+         "  --screenshot FILE   window: save a PNG after --frames N frames (default 30), drawn\n"
+         "                      after the --scenario when one is given, and exit\n"
          "  --data-dir DIR      where saves and settings live (default: XDG data home)\n"
          "  --seed N            seed of the one random generator (runs replay exactly)\n"
          "  --sdk-script FILE   script for the ad, consent and attribution simulators\n"
-         "  --frames N          headless: number of frames to run\n"
+         "  --frames N          headless: number of frames to run; window: frames before the shot\n"
+         "  --bench-frames N    window: time N frames (after --scenario) and print the median\n"
+         "                      and 95th-percentile frame time and the engine step's CPU time\n"
          "  --quiet             only warnings and errors on stderr\n"
          "  --version, --help\n";
 }

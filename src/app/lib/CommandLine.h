@@ -17,7 +17,14 @@ struct CommandLine {
   std::string screenshotFile;
   std::string sdkScript;  // SDK simulator script (file)
   long frames = -1;       // headless: frames to run (-1: until the game quits or the bot ends)
+  long benchFrames = 0;   // window: frames to time after the optional scenario (0: no bench)
   bool quiet = false;
+
+  // A scenario with a screenshot or a bench is played in the window, then drawn.
+  bool NeedsWindow() const {
+    return mode == Mode::Window ||
+           (mode == Mode::Scenario && (!screenshotFile.empty() || benchFrames > 0));
+  }
 
   // Parses argv; on a bad argument returns nothing and sets `error`.
   static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,8 @@
 #include "app/window/SceneRenderer.h"
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
@@ -15,73 +17,188 @@ namespace app {
 
 namespace {
 
-const char* kVertex = R"(#version 300 es
+// Lighting is worked out per vertex: the meshes are primitives with flat faces or smooth round
+// sides, where that looks the same and saves the per-pixel cost a software renderer pays. Fog
+// follows the view depth (gl_Position.w), which interpolates exactly.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
-uniform float uExtrude;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
-void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  w.xyz += normalize(mat3(uModel) * aNormal) * uExtrude;
-  vWorld = w.xyz;
-  vNormal = mat3(uModel) * aNormal;
-  vUv = aUv;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec2 vUv;
-in vec3 vWorld;
-uniform vec4 uColor;
-uniform sampler2D uTex;
 uniform vec4 uTexST;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEmission;
-uniform vec3 uEye;
-uniform vec4 uFog;
-uniform int uFlat;
-out vec4 frag;
+out vec3 vLight;
+out vec2 vUv;
+out float vDepth;
+invariant gl_Position;
 void main() {
-  if (uFlat == 1) {
-    frag = uColor;
-    return;
-  }
-  vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
-  vec3 c = base.rgb * (uAmbient + uLightColor * diffuse) + uEmission;
-  if (uFog.a > 0.0) {
-    float d = length(vWorld - uEye) * uFog.a;
-    c = mix(uFog.rgb, c, clamp(exp(-d * d), 0.0, 1.0));
-  }
-  frag = vec4(c, base.a);
+  vec3 n = normalize(mat3(uModel) * aNormal);
+  vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+  vUv = aUv * uTexST.xy + uTexST.zw;
+  gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+  vDepth = gl_Position.w;
 }
 )";
+
+const char* kLitFragment = R"(
+precision mediump float;
+in vec3 vLight;
+in vec2 vUv;
+in float vDepth;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
+// Linear fog as depth * x + y (x = 0, y = 1 for none), exponential as exp(-(depth * z)^w) with
+// w = 1 or 2 (z = 0 for none): one formula for every mode.
+uniform vec4 uFog;
+#ifdef TEXTURED
+uniform sampler2D uTex;
+#endif
+out vec4 frag;
+void main() {
+#ifdef TEXTURED
+  vec4 base = uColor * texture(uTex, vUv);
+#else
+  vec4 base = uColor;
+#endif
+  vec3 c = base.rgb * vLight + uEmission;
+  float e = vDepth * uFog.z;
+  float f = clamp(vDepth * uFog.x + uFog.y, 0.0, 1.0) * exp(-(uFog.w > 1.5 ? e * e : e));
+  frag = vec4(mix(uFogColor, c, f), base.a);
+}
+)";
+
+// Outlines: the mesh pushed out along its normals, in one colour.
+const char* kFlatVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform float uExtrude;
+invariant gl_Position;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  w.xyz += normalize(mat3(uModel) * aNormal) * uExtrude;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFlatFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 frag;
+void main() { frag = uColor; }
+)";
+
+// Particles: one instanced draw of small cubes (a droplet reads as one from any side).
+const char* kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iPosSize;
+layout(location = 4) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(iPosSize.xyz + aPos * iPosSize.w, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; }
+)";
+
+// The carried tool sits a few tenths of a metre from the lens; its pass uses a near plane well
+// inside that and a short far plane for depth precision.
+constexpr float kViewModelNear = 0.01f;
+constexpr float kViewModelFar = 50.0f;
 
 void SetMatrix(GLint location, const engine::Matrix4x4& m) {
   glUniformMatrix4fv(location, 1, GL_TRUE, &m.m[0][0]);
 }
 
+float Determinant3(const engine::Matrix4x4& m) {
+  return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+         m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+         m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+}
+
 }  // namespace
 
+bool SceneRenderer::LitProgram::Build(bool textured, std::string& error) {
+  const std::string header =
+      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
+  if (!shader.Build((header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
+    return false;
+  viewProj = shader.Uniform("uViewProj");
+  model = shader.Uniform("uModel");
+  color = shader.Uniform("uColor");
+  texST = shader.Uniform("uTexST");
+  lightDir = shader.Uniform("uLightDir");
+  lightColor = shader.Uniform("uLightColor");
+  ambient = shader.Uniform("uAmbient");
+  emission = shader.Uniform("uEmission");
+  fog = shader.Uniform("uFog");
+  fogColor = shader.Uniform("uFogColor");
+  shader.Use();
+  glUniform1i(shader.Uniform("uTex"), 0);
+  return true;
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [key, mesh] : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vbo);
+    glDeleteBuffers(1, &mesh.ibo);
+  }
+  for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
+  if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+  GLuint buffers[] = {particleInstances_, dropletVbo_, dropletIbo_};
+  glDeleteBuffers(3, buffers);
+}
+
 bool SceneRenderer::Init(std::string& error) {
-  if (!lit_.Build(kVertex, kFragment, error)) return false;
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  const unsigned char px[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  if (!textured_.Build(true, error) || !plain_.Build(false, error)) return false;
+  if (!flat_.Build(kFlatVertex, kFlatFragment, error)) return false;
+  flatViewProj_ = flat_.Uniform("uViewProj");
+  flatModel_ = flat_.Uniform("uModel");
+  flatColor_ = flat_.Uniform("uColor");
+  flatExtrude_ = flat_.Uniform("uExtrude");
+  if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
+  particleViewProj_ = particles_.Uniform("uViewProj");
+
+  const engine::MeshData droplet = engine::Mesh::Build(engine::PrimitiveType::Box, {1, 1, 1});
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &dropletVbo_);
+  glGenBuffers(1, &dropletIbo_);
+  glGenBuffers(1, &particleInstances_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dropletVbo_);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(droplet.positions.size() * sizeof(engine::Vector3)),
+               droplet.positions.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(engine::Vector3), nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dropletIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(droplet.indices.size() * sizeof(std::uint32_t)),
+               droplet.indices.data(), GL_STATIC_DRAW);
+  dropletCount_ = static_cast<GLsizei>(droplet.indices.size());
+  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glVertexAttribDivisor(3, 1);
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(4, 1);
+  glBindVertexArray(0);
   return true;
 }
 
@@ -127,16 +244,16 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(const std::shared_ptr<engin
 }
 
 GLuint SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& texture) {
-  if (!texture) return white_;
   GpuTexture& gpu = textures_[texture.get()];
   if (gpu.source.expired() || gpu.source.lock() != texture) {
     gpu.source = texture;
     gpu.version = 0;
   }
   if (!gpu.id) glGenTextures(1, &gpu.id);
-  glBindTexture(GL_TEXTURE_2D, gpu.id);
   if (gpu.version != texture->version()) {
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
     // Texture rows are stored bottom-up, which is what GL expects.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture->pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -144,163 +261,280 @@ GLuint SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& textu
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     gpu.version = texture->version();
+    ++textureUploads_;
   }
   return gpu.id;
 }
 
-void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
-  drawCalls_ = 0;
-  auto& settings = engine.Get<engine::RenderSettings>();
-  engine::Camera* camera = engine::Camera::main(engine);
-  engine::Color sky = settings.skybox ? settings.skybox->color() : settings.skyColor;
-  if (camera && camera->clearFlags == engine::Camera::ClearFlags::SolidColor)
-    sky = camera->backgroundColor;
-  glViewport(0, 0, width, height);
-  glClearColor(sky.r, sky.g, sky.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera) return;
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  lit_.Use();
-  engine::Matrix4x4 viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
-  SetMatrix(lit_.Uniform("uViewProj"), viewProj);
-  engine::Vector3 eye = camera->transform().position();
-  glUniform3f(lit_.Uniform("uEye"), eye.x, eye.y, eye.z);
-
-  engine::Vector3 lightDir = engine::Vector3{0.3f, -1.0f, 0.5f}.normalized();
-  engine::Color lightColor = engine::Color::white();
-  float intensity = 0.8f;
-  for (auto* light : engine.FindObjectsOfType<engine::Light>()) {
-    if (!light->enabled() || light->type != engine::Light::Type::Directional) continue;
-    lightDir = light->transform().forward();
-    lightColor = light->color;
-    intensity = light->intensity;
-    break;
-  }
-  glUniform3f(lit_.Uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(lit_.Uniform("uLightColor"), lightColor.r * intensity, lightColor.g * intensity,
-              lightColor.b * intensity);
-  const auto& amb = settings.ambientLight;
-  glUniform3f(lit_.Uniform("uAmbient"), amb.r * settings.ambientIntensity,
-              amb.g * settings.ambientIntensity, amb.b * settings.ambientIntensity);
-  glUniform4f(lit_.Uniform("uFog"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b,
-              settings.fog ? settings.fogDensity : 0.0f);
-  glUniform1i(lit_.Uniform("uTex"), 0);
-  glUniform1f(lit_.Uniform("uExtrude"), 0);
-  glUniform1i(lit_.Uniform("uFlat"), 0);
-  glActiveTexture(GL_TEXTURE0);
-
-  const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor"),
-              uTexST = lit_.Uniform("uTexST"), uEmission = lit_.Uniform("uEmission");
-  for (auto* renderer : engine.FindObjectsOfType<engine::MeshRenderer>()) {
-    if (!renderer->enabled() || !renderer->mesh()) continue;
-    const GpuMesh& mesh = MeshFor(renderer->mesh());
-    SetMatrix(uModel, renderer->transform().localToWorldMatrix());
-    glBindVertexArray(mesh.vao);
-    const auto& slots = renderer->materials();
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-      const auto& material = slots[slot];
-      if (!material) continue;
-      // Later slots are overlays: blended over the look, depth-equal so they sit on it.
-      bool overlay = slot > 0 || material->blendMode() == engine::Material::BlendMode::Transparent;
-      if (overlay) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      }
-      engine::Color c = material->color();
-      glUniform4f(uColor, c.r, c.g, c.b, c.a);
-      auto st = material->mainTextureScale();
-      auto off = material->mainTextureOffset();
-      glUniform4f(uTexST, st.x, st.y, off.x, off.y);
-      engine::Color e =
-          material->emissionEnabled() ? material->emissionColor() : engine::Color{0, 0, 0, 0};
-      glUniform3f(uEmission, e.r, e.g, e.b);
-      glBindTexture(GL_TEXTURE_2D, TextureFor(material->mainTexture()));
-      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-      ++drawCalls_;
-      if (overlay) {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+void SceneRenderer::Collect(engine::Engine& engine, const engine::Transform* cameraTransform,
+                            FrameObjects& out) {
+  bool haveSun = false;
+  for (const auto& object : engine.objects()) {
+    if (object->components().empty() || !object->activeInHierarchy()) continue;
+    for (const auto& component : object->components()) {
+      const engine::Component* c = component.get();
+      if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c)) {
+        if (!r->enabled() || !r->mesh() || r->materials().empty()) continue;
+        const bool carried = cameraTransform && object->transform().IsChildOf(*cameraTransform);
+        (carried ? out.viewModel : out.world).push_back(r);
+      } else if (const auto* ps = dynamic_cast<const engine::ParticleSystem*>(c)) {
+        if (!ps->particles().empty()) out.particles.push_back(ps);
+      } else if (const auto* o = dynamic_cast<const platform::outline::Outline*>(c)) {
+        if (o->enabled()) out.outlines.push_back(o);
+      } else if (const auto* light = dynamic_cast<const engine::Light*>(c)) {
+        if (haveSun || !light->enabled() || light->type != engine::Light::Type::Directional)
+          continue;
+        haveSun = true;
+        out.sun.direction = light->transform().forward();
+        out.sun.color = {light->color.r * light->intensity, light->color.g * light->intensity,
+                         light->color.b * light->intensity};
       }
     }
   }
-  glBindVertexArray(0);
-  DrawParticles(engine);
-  DrawOutlines(engine);
+  if (!haveSun) {
+    out.sun.direction = engine::Vector3{0.3f, -1.0f, 0.5f}.normalized();
+    out.sun.color = {0.8f, 0.8f, 0.8f};
+  }
 }
 
-void SceneRenderer::DrawParticles(engine::Engine& engine) {
-  auto systems = engine.FindObjectsOfType<engine::ParticleSystem>();
-  if (systems.empty()) return;
-  // Each particle is a small cube: cheap, reads as a droplet from any side.
-  static const auto droplet = engine::Mesh::Box({1, 1, 1});
-  const GpuMesh& mesh = MeshFor(droplet);
-  glBindVertexArray(mesh.vao);
-  glUniform1i(lit_.Uniform("uFlat"), 1);
+void SceneRenderer::BeginPass(const engine::Matrix4x4& viewProj) {
+  for (LitProgram* p : {&textured_, &plain_}) {
+    p->shader.Use();
+    SetMatrix(p->viewProj, viewProj);
+    glUniform3f(p->lightDir, light_.direction.x, light_.direction.y, light_.direction.z);
+    glUniform3f(p->lightColor, light_.color.x, light_.color.y, light_.color.z);
+    glUniform3f(p->ambient, ambient_.x, ambient_.y, ambient_.z);
+    glUniform4f(p->fog, fog_[0], fog_[1], fog_[2], fog_[3]);
+    glUniform3f(p->fogColor, fogColor_.x, fogColor_.y, fogColor_.z);
+  }
+}
+
+void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers) {
+  opaque_.clear();
+  blended_.clear();
+  for (const engine::MeshRenderer* r : renderers) {
+    const engine::Matrix4x4& model = r->transform().localToWorldMatrix();
+    const engine::Vector3 origin{model.m[0][3], model.m[1][3], model.m[2][3]};
+    const float distance = (origin - eye_).magnitude();
+    const GpuMesh* mesh = &MeshFor(r->mesh());
+    const bool mirrored = Determinant3(model) < 0;
+    const auto& slots = r->materials();
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+      const engine::Material* material = slots[slot].get();
+      if (!material) continue;
+      const GLuint texture = material->mainTexture() ? TextureFor(material->mainTexture()) : 0;
+      // Later slots are overlays: blended over the look, depth-equal so they sit on it.
+      const bool blended =
+          slot > 0 || material->blendMode() == engine::Material::BlendMode::Transparent;
+      (blended ? blended_ : opaque_).push_back({mesh, r, material, texture, distance, mirrored});
+    }
+  }
+  // Front to back for the opaque ones (hidden pixels are then skipped), grouped by texture
+  // where the distance ties; back to front for the blended ones, stable so a renderer's
+  // overlays keep their slot order.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.texture < b.texture;
+  });
+  std::stable_sort(blended_.begin(), blended_.end(),
+                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  DrawItems(opaque_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor");
-  for (auto* ps : systems) {
-    for (const auto& p : ps->particles()) {
-      engine::Vector3 pos = ps->WorldPosition(p);
-      float s = p.size;
-      SetMatrix(uModel, engine::Matrix4x4::TRS(pos, engine::Quaternion::identity(), {s, s, s}));
-      glUniform4f(uColor, p.color.r, p.color.g, p.color.b, p.color.a);
-      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-      ++drawCalls_;
-    }
-  }
+  glDepthMask(GL_FALSE);
+  DrawItems(blended_);
+  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glUniform1i(lit_.Uniform("uFlat"), 0);
+}
+
+void SceneRenderer::DrawItems(const std::vector<Item>& items) {
+  const LitProgram* program = nullptr;
+  const engine::Material* material = nullptr;
+  const engine::MeshRenderer* renderer = nullptr;
+  const GpuMesh* mesh = nullptr;
+  bool mirrored = false;
+  glFrontFace(GL_CW);
+  for (const Item& item : items) {
+    const LitProgram* wanted = item.texture ? &textured_ : &plain_;
+    if (wanted != program) {
+      program = wanted;
+      program->shader.Use();
+      material = nullptr;
+      renderer = nullptr;
+    }
+    if (item.mirrored != mirrored) {
+      mirrored = item.mirrored;
+      glFrontFace(mirrored ? GL_CCW : GL_CW);
+    }
+    if (item.mesh != mesh) {
+      mesh = item.mesh;
+      glBindVertexArray(mesh->vao);
+    }
+    if (item.renderer != renderer) {
+      renderer = item.renderer;
+      SetMatrix(program->model, renderer->transform().localToWorldMatrix());
+    }
+    if (item.material != material) {
+      material = item.material;
+      const engine::Color c = material->color();
+      glUniform4f(program->color, c.r, c.g, c.b, c.a);
+      const auto st = material->mainTextureScale();
+      const auto off = material->mainTextureOffset();
+      glUniform4f(program->texST, st.x, st.y, off.x, off.y);
+      const engine::Color e =
+          material->emissionEnabled() ? material->emissionColor() : engine::Color{0, 0, 0, 0};
+      glUniform3f(program->emission, e.r, e.g, e.b);
+      if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
+    }
+    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  }
+  glFrontFace(GL_CW);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawOutlines(engine::Engine& engine) {
-  auto outlines = engine.FindObjectsOfType<platform::outline::Outline>();
-  bool any = false;
-  for (auto* o : outlines) any |= o->isActiveAndEnabled();
-  if (!any) return;
-  glEnable(GL_STENCIL_TEST);
-  glClear(GL_STENCIL_BUFFER_BIT);
-  const GLint uModel = lit_.Uniform("uModel"), uColor = lit_.Uniform("uColor");
-  glUniform1i(lit_.Uniform("uFlat"), 1);
-  for (auto* o : outlines) {
-    if (!o->isActiveAndEnabled()) continue;
+void SceneRenderer::DrawParticles(const std::vector<const engine::ParticleSystem*>& systems,
+                                  const engine::Matrix4x4& viewProj) {
+  instanceData_.clear();
+  for (const engine::ParticleSystem* ps : systems) {
+    for (const auto& p : ps->particles()) {
+      const engine::Vector3 pos = ps->WorldPosition(p);
+      instanceData_.insert(instanceData_.end(), {pos.x, pos.y, pos.z, p.size, p.color.r, p.color.g,
+                                                 p.color.b, p.color.a});
+    }
+  }
+  if (instanceData_.empty()) return;
+  particles_.Use();
+  SetMatrix(particleViewProj_, viewProj);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+               instanceData_.data(), GL_STREAM_DRAW);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawElementsInstanced(GL_TRIANGLES, dropletCount_, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(instanceData_.size() / 8));
+  ++drawCalls_;
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawOutlines(const std::vector<const platform::outline::Outline*>& outlines,
+                                 const engine::Matrix4x4& viewProj, bool viewModel,
+                                 const engine::Transform* cameraTransform) {
+  bool begun = false;
+  for (const auto* o : outlines) {
+    const bool carried = cameraTransform && o->transform().IsChildOf(*cameraTransform);
+    if (carried != viewModel) continue;
     auto renderers = o->gameObject().GetComponentsInChildren<engine::MeshRenderer>();
+    if (!begun) {
+      begun = true;
+      flat_.Use();
+      SetMatrix(flatViewProj_, viewProj);
+      glEnable(GL_STENCIL_TEST);
+      glDisable(GL_CULL_FACE);
+    }
     // Mark the object's own pixels, then draw a slightly inflated copy everywhere else.
+    glClear(GL_STENCIL_BUFFER_BIT);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUniform1f(lit_.Uniform("uExtrude"), 0);
+    glUniform1f(flatExtrude_, 0);
     for (auto* r : renderers) {
       if (!r->enabled() || !r->mesh()) continue;
       const GpuMesh& mesh = MeshFor(r->mesh());
-      SetMatrix(uModel, r->transform().localToWorldMatrix());
+      SetMatrix(flatModel_, r->transform().localToWorldMatrix());
       glBindVertexArray(mesh.vao);
       glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glUniform1f(lit_.Uniform("uExtrude"), 0.01f * o->outlineWidth);
-    glUniform4f(uColor, o->outlineColor.r, o->outlineColor.g, o->outlineColor.b, o->outlineColor.a);
+    glUniform1f(flatExtrude_, 0.01f * o->outlineWidth);
+    glUniform4f(flatColor_, o->outlineColor.r, o->outlineColor.g, o->outlineColor.b,
+                o->outlineColor.a);
     for (auto* r : renderers) {
       if (!r->enabled() || !r->mesh()) continue;
       const GpuMesh& mesh = MeshFor(r->mesh());
-      SetMatrix(uModel, r->transform().localToWorldMatrix());
+      SetMatrix(flatModel_, r->transform().localToWorldMatrix());
       glBindVertexArray(mesh.vao);
       glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
       ++drawCalls_;
     }
-    glClear(GL_STENCIL_BUFFER_BIT);
   }
+  if (!begun) return;
   glDisable(GL_STENCIL_TEST);
-  glUniform1f(lit_.Uniform("uExtrude"), 0);
-  glUniform1i(lit_.Uniform("uFlat"), 0);
+  glEnable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
+  drawCalls_ = 0;
+  viewModelDraws_ = 0;
+  // The window reads render settings only where a scene made them.
+  const auto* settings = engine.TryGet<engine::RenderSettings>();
+  engine::Camera* camera = engine::Camera::main(engine);
+  engine::Color sky = settings ? (settings->skybox ? settings->skybox->color() : settings->skyColor)
+                               : engine::Color{0.19f, 0.3f, 0.47f, 1};
+  if (camera && camera->clearFlags == engine::Camera::ClearFlags::SolidColor)
+    sky = camera->backgroundColor;
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (!camera) return;
+
+  const engine::Transform* cameraTransform = &camera->transform();
+  FrameObjects frame;
+  Collect(engine, cameraTransform, frame);
+  light_ = frame.sun;
+  eye_ = cameraTransform->position();
+  ambient_ = {0.3f, 0.3f, 0.3f};
+  fog_[0] = 0, fog_[1] = 1, fog_[2] = 0, fog_[3] = 1;
+  if (settings) {
+    const auto& amb = settings->ambientLight;
+    const float k = settings->ambientIntensity;
+    ambient_ = {amb.r * k, amb.g * k, amb.b * k};
+    fogColor_ = {settings->fogColor.r, settings->fogColor.g, settings->fogColor.b};
+    using Mode = engine::RenderSettings::FogMode;
+    if (settings->fog && settings->fogMode == Mode::Linear) {
+      const float span = std::max(settings->fogEndDistance - settings->fogStartDistance, 1e-3f);
+      fog_[0] = -1.0f / span;
+      fog_[1] = settings->fogEndDistance / span;
+    } else if (settings->fog) {
+      fog_[2] = std::max(settings->fogDensity, 0.0f);
+      fog_[3] = settings->fogMode == Mode::ExponentialSquared ? 2.0f : 1.0f;
+    }
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+  const engine::Matrix4x4 view = camera->worldToCameraMatrix();
+  const engine::Matrix4x4 viewProj = camera->projectionMatrix() * view;
+  BeginPass(viewProj);
+  DrawRenderers(frame.world);
+  DrawParticles(frame.particles, viewProj);
+  DrawOutlines(frame.outlines, viewProj, false, cameraTransform);
+
+  if (!frame.viewModel.empty()) {
+    const int before = drawCalls_;
+    const engine::Matrix4x4 close =
+        engine::Matrix4x4::Perspective(camera->fieldOfView, camera->aspect(),
+                                       std::min(camera->nearClipPlane, kViewModelNear),
+                                       std::min(camera->farClipPlane, kViewModelFar)) *
+        view;
+    glClear(GL_DEPTH_BUFFER_BIT);
+    BeginPass(close);
+    DrawRenderers(frame.viewModel);
+    DrawOutlines(frame.outlines, close, true, cameraTransform);
+    viewModelDraws_ = drawCalls_ - before;
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace app

@@ -4,29 +4,53 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/window/GlShader.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 class Engine;
+class Material;
 class Mesh;
+class MeshRenderer;
+class ParticleSystem;
 class Texture2D;
+class Transform;
 }  // namespace engine
+
+namespace platform::outline {
+class Outline;
+}
 
 namespace app {
 
 // Draws the 3D render state of the engine: every enabled renderer on an active object, with its
 // material slots (slot 0 the look, later slots blended on top, as a part's painting overlay),
-// one directional light plus ambient, fog and the sky colour. GPU copies of meshes and textures
-// are cached and refreshed when a texture's version moves.
+// one directional light plus ambient, fog and the sky colour, the particles, and the outline
+// highlights. What hangs under the main camera (the carried tool) is drawn last over a cleared
+// depth buffer with a close near plane, so it never sinks into a wall nor clips at the lens.
+//
+// Per frame the engine's objects are walked once; opaque draws go front to back (cheap on a
+// software renderer, which then skips hidden pixels) with back faces culled, blended ones after.
+// GPU copies of meshes and textures are cached and refreshed when a texture's version moves.
 class SceneRenderer {
  public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
   bool Init(std::string& error);
   void Draw(engine::Engine& engine, int width, int height);
-  // Number of draw calls of the last frame (for the frame-time report).
+  // Draw calls of the last frame, and how many of them were the camera's own children.
   int drawCalls() const { return drawCalls_; }
+  int viewModelDraws() const { return viewModelDraws_; }
+  // Texture uploads so far (each new texture or moved version is one).
+  int textureUploads() const { return textureUploads_; }
 
  private:
   // The weak handle tells a cached entry from a new object that reuses a freed address.
@@ -40,16 +64,66 @@ class SceneRenderer {
     GLuint id = 0;
     std::uint64_t version = 0;
   };
+  // The lit program in its two variants (with and without a texture) and its uniforms.
+  struct LitProgram {
+    GlShader shader;
+    GLint viewProj = -1, model = -1, color = -1, texST = -1, lightDir = -1, lightColor = -1,
+          ambient = -1, emission = -1, fog = -1, fogColor = -1;
+    bool Build(bool textured, std::string& error);
+  };
+  struct Item {
+    const GpuMesh* mesh;
+    const engine::MeshRenderer* renderer;
+    const engine::Material* material;
+    GLuint texture;  // 0: untextured
+    float distance;  // from the eye to the renderer's origin
+    bool mirrored;   // negative scale: the winding turns over
+  };
+  struct Light {
+    engine::Vector3 direction;
+    engine::Vector3 color;
+  };
+  struct FrameObjects {
+    std::vector<const engine::MeshRenderer*> world, viewModel;
+    std::vector<const engine::ParticleSystem*> particles;
+    std::vector<const platform::outline::Outline*> outlines;
+    Light sun;
+  };
+
   const GpuMesh& MeshFor(const std::shared_ptr<engine::Mesh>& mesh);
   GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
-  void DrawParticles(engine::Engine& engine);
-  void DrawOutlines(engine::Engine& engine);
+  void Collect(engine::Engine& engine, const engine::Transform* cameraTransform, FrameObjects& out);
+  // Sets the frame's shared uniforms (view, light, fog) on both lit programs.
+  void BeginPass(const engine::Matrix4x4& viewProj);
+  void DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers);
+  void DrawItems(const std::vector<Item>& items);
+  void DrawParticles(const std::vector<const engine::ParticleSystem*>& systems,
+                     const engine::Matrix4x4& viewProj);
+  void DrawOutlines(const std::vector<const platform::outline::Outline*>& outlines,
+                    const engine::Matrix4x4& viewProj, bool viewModel,
+                    const engine::Transform* cameraTransform);
 
-  GlShader lit_;
+  LitProgram textured_, plain_;
+  GlShader flat_, particles_;
+  GLint flatViewProj_ = -1, flatModel_ = -1, flatColor_ = -1, flatExtrude_ = -1;
+  GLint particleViewProj_ = -1;
+  GLuint particleVao_ = 0, particleInstances_ = 0;
+  GLsizei dropletCount_ = 0;
+  GLuint dropletVbo_ = 0, dropletIbo_ = 0;
+  std::vector<float> instanceData_;
+  std::vector<Item> opaque_, blended_;
+  // This frame's view and lighting, shared by both lit programs.
+  engine::Vector3 eye_;
+  Light light_;
+  engine::Vector3 ambient_;
+  engine::Vector3 fogColor_;
+  float fog_[4] = {0, 1, 0, 1};
+
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   std::unordered_map<const engine::Texture2D*, GpuTexture> textures_;
-  GLuint white_ = 0;
   int drawCalls_ = 0;
+  int viewModelDraws_ = 0;
+  int textureUploads_ = 0;
 };
 
 }  // namespace app

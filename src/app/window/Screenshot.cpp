@@ -12,14 +12,20 @@
 
 namespace app {
 
+std::vector<unsigned char> ReadPixels(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
 bool WriteScreenshot(const std::string& path, int width, int height, std::string& error) {
   if (width <= 0 || height <= 0) {
     error = "empty framebuffer";
     return false;
   }
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<unsigned char> pixels = ReadPixels(width, height);
   // GL rows are bottom-up; PNG rows top-down.
   std::vector<unsigned char> flipped(pixels.size());
   const std::size_t row = static_cast<std::size_t>(width) * 4;

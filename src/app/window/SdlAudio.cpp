@@ -26,6 +26,10 @@ bool SdlAudio::Open(engine::AudioSystem& audio) {
   return true;
 }
 
+void SdlAudio::SetPaused(bool paused) {
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudio::Callback(void* user, Uint8* stream, int length) {
   auto* self = static_cast<SdlAudio*>(user);
   auto* out = reinterpret_cast<float*>(stream);

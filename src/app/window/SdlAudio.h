@@ -15,10 +15,15 @@ class SdlAudio {
   ~SdlAudio();
   // False (and silence) when there is no audio device; the game runs on without sound.
   bool Open(engine::AudioSystem& audio);
+  // In the background the device stops asking for samples at once (the engine's own `paused`
+  // flag only reaches the mixer at the next frame end).
+  void SetPaused(bool paused);
+  // The device is open and asking for samples.
+  bool playing() const { return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING; }
 
  private:
   static void Callback(void* user, Uint8* stream, int length);
-  engine::AudioSystem* audio_ = nullptr;
+  engine::AudioSystem* audio_ = nullptr;  // null until opened
   SDL_AudioDeviceID device_ = 0;
   int channels_ = 2;
   int sampleRate_ = 48000;

@@ -5,9 +5,7 @@
 
 namespace app {
 
-namespace {
-
-engine::KeyCode MapKey(SDL_Keycode k) {
+engine::KeyCode ToKeyCode(SDL_Keycode k) {
   using engine::KeyCode;
   if (k >= SDLK_a && k <= SDLK_z)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
@@ -53,12 +51,14 @@ engine::KeyCode MapKey(SDL_Keycode k) {
   }
 }
 
+namespace {
+
 constexpr int kTouchIdBase = 1;
 
 }  // namespace
 
-void FeedInput(engine::Engine& engine, const SDL_Event& ev, int dw, int dh, int ww, int wh) {
-  auto& input = engine.Get<engine::Input>();
+std::optional<PointerEvent> ToPointerEvent(const SDL_Event& ev, int dw, int dh, int ww, int wh) {
+  using Phase = PointerEvent::Phase;
   float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
   float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
   auto mouse = [&](int x, int y) {
@@ -67,44 +67,61 @@ void FeedInput(engine::Engine& engine, const SDL_Event& ev, int dw, int dh, int 
   };
   switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
-      if (ev.button.button == SDL_BUTTON_LEFT)
-        input.PointerDown(engine::Input::kMouseFinger, mouse(ev.button.x, ev.button.y));
-      break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-      if (ev.button.button == SDL_BUTTON_LEFT)
-        input.PointerUp(engine::Input::kMouseFinger, mouse(ev.button.x, ev.button.y));
-      break;
+      // Touches arrive as finger events too.
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+      return PointerEvent{ev.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up,
+                          engine::Input::kMouseFinger, mouse(ev.button.x, ev.button.y)};
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-      if (ev.motion.state & SDL_BUTTON_LMASK)
-        input.PointerMove(engine::Input::kMouseFinger, mouse(ev.motion.x, ev.motion.y));
-      else
-        input.MouseMove(mouse(ev.motion.x, ev.motion.y));
-      break;
-    case SDL_MOUSEWHEEL:
-      input.MouseScroll({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)});
-      break;
+      return PointerEvent{(ev.motion.state & SDL_BUTTON_LMASK) ? Phase::Move : Phase::Hover,
+                          engine::Input::kMouseFinger, mouse(ev.motion.x, ev.motion.y)};
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       int id = kTouchIdBase + static_cast<int>(ev.tfinger.fingerId % 1000);
       engine::Vector2 p{ev.tfinger.x * static_cast<float>(dw),
                         (1.0f - ev.tfinger.y) * static_cast<float>(dh)};
-      if (ev.type == SDL_FINGERDOWN)
-        input.PointerDown(id, p);
-      else if (ev.type == SDL_FINGERMOTION)
-        input.PointerMove(id, p);
-      else
-        input.PointerUp(id, p);
-      break;
+      Phase phase = ev.type == SDL_FINGERDOWN     ? Phase::Down
+                    : ev.type == SDL_FINGERMOTION ? Phase::Move
+                                                  : Phase::Up;
+      return PointerEvent{phase, id, p};
     }
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+void FeedPointer(engine::Engine& engine, const PointerEvent& event) {
+  auto& input = engine.Get<engine::Input>();
+  switch (event.phase) {
+    case PointerEvent::Phase::Down:
+      input.PointerDown(event.finger, event.position);
+      break;
+    case PointerEvent::Phase::Move:
+      input.PointerMove(event.finger, event.position);
+      break;
+    case PointerEvent::Phase::Up:
+      input.PointerUp(event.finger, event.position);
+      break;
+    case PointerEvent::Phase::Hover:
+      input.MouseMove(event.position);
+      break;
+  }
+}
+
+void FeedKeyOrWheel(engine::Engine& engine, const SDL_Event& ev) {
+  auto& input = engine.Get<engine::Input>();
+  switch (ev.type) {
+    case SDL_MOUSEWHEEL:
+      input.MouseScroll({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)});
+      break;
     case SDL_KEYDOWN:
-      if (!ev.key.repeat) input.KeyDown(MapKey(ev.key.keysym.sym));
+      if (!ev.key.repeat) input.KeyDown(ToKeyCode(ev.key.keysym.sym));
       break;
     case SDL_KEYUP:
-      input.KeyUp(MapKey(ev.key.keysym.sym));
+      input.KeyUp(ToKeyCode(ev.key.keysym.sym));
       break;
     default:
       break;

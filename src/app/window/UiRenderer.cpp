@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -69,6 +70,26 @@ engine::Color TintFor(const engine::Graphic& graphic) {
     if (t != &graphic.transform()) break;
   }
   return engine::Color::white();
+}
+
+// The screen rectangle the rect masks above a graphic (its own included) leave visible; none
+// when nothing masks it.
+std::optional<engine::Rect> ClipFor(const engine::Graphic& graphic) {
+  std::optional<engine::Rect> clip;
+  for (const engine::Transform* t = &graphic.transform(); t; t = t->parent()) {
+    const auto* mask = t->gameObject().GetComponent<engine::RectMask2D>();
+    if (!mask || !mask->enabled()) continue;
+    const auto* rt = t->gameObject().GetComponent<engine::RectTransform>();
+    if (!rt) continue;
+    engine::Rect r = rt->GetScreenRect();
+    if (clip) {
+      float x0 = std::max(clip->x, r.x), y0 = std::max(clip->y, r.y);
+      float x1 = std::min(clip->xMax(), r.xMax()), y1 = std::min(clip->yMax(), r.yMax());
+      r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clip = r;
+  }
+  return clip;
 }
 
 // Strips rich-text tags, keeping the last <color=#rrggbb> as the colour.
@@ -171,6 +192,21 @@ void UiRenderer::Flush() {
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   glBindVertexArray(0);
   vertices_.clear();
+}
+
+void UiRenderer::SetClip(const std::optional<engine::Rect>& clip) {
+  if (clip == clip_) return;
+  Flush();
+  clip_ = clip;
+  if (!clip) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  const int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+  const int x1 = static_cast<int>(std::ceil(clip->xMax()));
+  const int y1 = static_cast<int>(std::ceil(clip->yMax()));
+  glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -364,8 +400,11 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  auto& events = engine.Get<engine::UIEvents>();
-  for (engine::Graphic* g : events.GraphicsInDrawOrder()) {
+  // No canvas yet means no UI; the window does not create the toolkit itself.
+  auto* events = engine.TryGet<engine::UIEvents>();
+  if (!events) return;
+  for (engine::Graphic* g : events->GraphicsInDrawOrder()) {
+    SetClip(ClipFor(*g));
     engine::Color tint = TintFor(*g);
     tint.a *= GroupAlpha(g->gameObject());
     if (auto* image = dynamic_cast<engine::Image*>(g))
@@ -373,6 +412,7 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
     else if (auto* text = dynamic_cast<engine::TextLabel*>(g))
       DrawText(*text, tint);
   }
+  SetClip(std::nullopt);
   Flush();
 }
 

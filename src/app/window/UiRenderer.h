@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,8 @@ class UiRenderer {
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             engine::Color c);
   void Bind(GLuint texture, int mode);
+  // Scissor for rect masks; a change draws what was batched under the previous one.
+  void SetClip(const std::optional<engine::Rect>& clip);
   void DrawImage(const engine::Image& image, engine::Color tint);
   void DrawText(const engine::TextLabel& label, engine::Color tint);
   GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
@@ -51,6 +54,7 @@ class UiRenderer {
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
   GLuint boundTexture_ = 0;
   int boundMode_ = 0;
+  std::optional<engine::Rect> clip_;
   int width_ = 1, height_ = 1;
   std::vector<Vertex> vertices_;
   struct GpuTexture {

@@ -3,150 +3,229 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <iostream>
 #include <memory>
-#include <vector>
 
 #include "app/lib/GameSetup.h"
 #include "app/lib/HeadlessRunner.h"
-#include "app/window/SceneRenderer.h"
+#include "app/lib/ScenarioRunner.h"
+#include "app/lib/ScenarioScript.h"
+#include "app/window/AppLifecycle.h"
+#include "app/window/FrameStats.h"
+#include "app/window/GameView.h"
 #include "app/window/Screenshot.h"
 #include "app/window/SdlAudio.h"
 #include "app/window/SdlInput.h"
-#include "app/window/UiRenderer.h"
+#include "app/window/SdlWindow.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/io/AtomicFile.h"
 
 namespace app {
 
 namespace {
 
-struct SdlWindow {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  ~SdlWindow() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr double kFixedFrame = 1.0 / 60.0;
+constexpr long kDefaultShotFrames = 30;
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadCpuMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The game the window shows: started plainly, or played up to the end of a scenario first.
+struct RunningGame {
+  std::unique_ptr<engine::Engine> own;
+  std::unique_ptr<ScenarioRunner> runner;
+  int scenarioStatus = 0;
+  engine::Engine* engine() const { return runner ? runner->engine() : own.get(); }
 };
 
-bool OpenWindow(SdlWindow& w, bool hidden, std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
-    return false;
+// Returns the process exit code on failure (nothing in `game`), or -1 when the game runs.
+int StartGame(const CommandLine& cl, RunningGame& game) {
+  std::string error;
+  if (cl.mode != CommandLine::Mode::Scenario) {
+    engine::EngineOptions options;
+    options.dataDir = cl.dataDir;
+    options.seed = cl.seed;
+    game.own = std::make_unique<engine::Engine>(options);
+    if (cl.quiet) game.own->log().SetEchoLevel(engine::LogLevel::Warning);
+    if (!SetUpGame(*game.own, cl, error)) {
+      std::fprintf(stderr, "tankworks: the game cannot start: %s\n", error.c_str());
+      return 2;
+    }
+    return -1;
   }
-  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (hidden) flags |= SDL_WINDOW_HIDDEN;
-  w.window = SDL_CreateWindow("Tankworks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
-                              720, flags);
-  if (!w.window) {
-    error = SDL_GetError();
-    return false;
+  auto text = engine::AtomicFile::Read(cl.scenarioFile, kMaxScriptBytes, &error);
+  if (!text) {
+    std::fprintf(stderr, "tankworks: cannot read the scenario: %s\n", error.c_str());
+    return 2;
   }
-  w.context = SDL_GL_CreateContext(w.window);
-  if (!w.context) {
-    error = SDL_GetError();
-    return false;
+  auto script = ScenarioScript::Parse(*text, error);
+  if (!script) {
+    std::fprintf(stderr, "tankworks: %s: %s\n", cl.scenarioFile.c_str(), error.c_str());
+    return 2;
   }
-  SDL_GL_SetSwapInterval(hidden ? 0 : 1);
-  return true;
+  game.runner = std::make_unique<ScenarioRunner>(
+      cl, [&cl](engine::Engine& e, std::string& err) { return SetUpGame(e, cl, err); }, std::cout);
+  game.runner->KeepGameAfterScript(true);
+  game.scenarioStatus = game.runner->Run(*script);
+  if (game.scenarioStatus == 2) return 2;
+  if (!game.engine()) {
+    std::fprintf(stderr, "tankworks: the scenario ended the game; nothing left to draw\n");
+    return game.scenarioStatus;
+  }
+  return -1;
+}
+
+struct Frame {
+  SdlWindow& window;
+  engine::Engine& engine;
+  GameView& view;
+  AppLifecycle& app;
+  int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+};
+
+void HandleEvent(Frame& f, const SDL_Event& ev) {
+  if (auto pointer = ToPointerEvent(ev, f.width, f.height, f.windowWidth, f.windowHeight)) {
+    if (!f.view.ads().Pointer(f.engine, *pointer)) FeedPointer(f.engine, *pointer);
+    return;
+  }
+  switch (ev.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      f.app.Close();
+      return;
+    case SDL_APP_WILLENTERBACKGROUND:
+      f.app.Background();
+      return;
+    case SDL_APP_DIDENTERFOREGROUND:
+      f.app.Foreground();
+      return;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        f.app.Background();
+      else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+               ev.window.event == SDL_WINDOWEVENT_RESTORED)
+        f.app.Foreground();
+      return;
+    case SDL_KEYDOWN:
+      if (ev.key.keysym.sym == SDLK_F11) {
+        if (!ev.key.repeat) f.window.ToggleFullscreen();
+        return;
+      }
+      if (f.view.ads().Key(f.engine, ToKeyCode(ev.key.keysym.sym))) return;
+      FeedKeyOrWheel(f.engine, ev);
+      return;
+    case SDL_KEYUP:
+      if (ev.key.keysym.sym == SDLK_F11) return;
+      FeedKeyOrWheel(f.engine, ev);
+      return;
+    case SDL_MOUSEWHEEL:
+      if (!f.view.ads().layout().Modal()) FeedKeyOrWheel(f.engine, ev);
+      return;
+    default:
+      return;
+  }
+}
+
+void PrintBench(const FrameStats& frames, const FrameStats& steps, int width, int height,
+                int drawCalls) {
+  std::printf("Bench: %zu frames at %dx%d on %s\n", frames.count(), width, height,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  std::printf("Frame time: median %.2f ms, 95th percentile %.2f ms\n", frames.Median(),
+              frames.Percentile(95));
+  std::printf("Engine step CPU time: median %.2f ms, 95th percentile %.2f ms\n", steps.Median(),
+              steps.Percentile(95));
+  std::printf("Draw calls in the last frame: %d\n", drawCalls);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int RunWindow(const CommandLine& cl) {
-  SdlWindow sdl;
-  std::string error;
   const bool capture = !cl.screenshotFile.empty();
-  if (!OpenWindow(sdl, false, error)) {
+  const bool bench = cl.benchFrames > 0;
+  const bool interactive = !capture && !bench;
+  SdlWindow window;
+  std::string error;
+  if (!window.Open(kWidth, kHeight, false, interactive, error)) {
     std::fprintf(stderr, "tankworks: no window (%s); running headless\n", error.c_str());
     return RunHeadless(cl);
   }
-  engine::EngineOptions options;
-  options.dataDir = cl.dataDir;
-  options.seed = cl.seed;
-  engine::Engine engine(options);
-  if (cl.quiet) engine.log().SetEchoLevel(engine::LogLevel::Warning);
+  RunningGame game;
+  if (int failed = StartGame(cl, game); failed >= 0) return failed;
+  engine::Engine& engine = *game.engine();
   engine.log().Info(std::string("Renderer: ") +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  if (!SetUpGame(engine, cl, error)) {
-    std::fprintf(stderr, "tankworks: the game cannot start: %s\n", error.c_str());
-    return 2;
-  }
 
-  SceneRenderer scene;
-  UiRenderer ui;
-  if (!scene.Init(error) || !ui.Init(error)) {
-    std::fprintf(stderr, "tankworks: shader error: %s\n", error.c_str());
+  GameView view;
+  if (!view.Init(error)) {
+    std::fprintf(stderr, "tankworks: the window cannot draw: %s\n", error.c_str());
     return 1;
   }
-
   SdlAudio audio;
-  if (!capture && !audio.Open(engine.Get<engine::AudioSystem>()))
+  if (interactive && !audio.Open(engine.Get<engine::AudioSystem>()))
     engine.log().Warning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
 
-  long framesLeft = cl.frames >= 0 ? cl.frames : (capture ? 30 : -1);
-  bool fullscreen = false;
-  auto last = std::chrono::steady_clock::now();
+  long framesLeft = bench     ? cl.benchFrames
+                    : capture ? std::max(1L, cl.frames >= 0 ? cl.frames : kDefaultShotFrames)
+                              : (cl.frames >= 0 ? cl.frames : -1);
+  FrameStats frameTimes, stepTimes;
+  AppLifecycle lifecycle(engine, audio);
+  Frame f{window, engine, view, lifecycle};
+  auto last = Clock::now();
   while (!engine.quitRequested() && framesLeft != 0) {
-    int width = 0, height = 0, winW = 0, winH = 0;
-    SDL_GL_GetDrawableSize(sdl.window, &width, &height);
-    SDL_GetWindowSize(sdl.window, &winW, &winH);
-    engine.SetScreenSize(width, height);
+    const auto frameStart = Clock::now();
+    window.DrawableSize(f.width, f.height);
+    window.WindowSize(f.windowWidth, f.windowHeight);
+    engine.SetScreenSize(f.width, f.height);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      FeedInput(engine, ev, width, height, winW, winH);
-      switch (ev.type) {
-        case SDL_QUIT:
-          engine.Quit();
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-              ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            if (!engine.paused()) engine.Pause(true);
-          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                     ev.window.event == SDL_WINDOWEVENT_RESTORED) {
-            if (engine.paused()) engine.Pause(false);
-          }
-          break;
-        case SDL_KEYDOWN:
-          if (ev.key.keysym.sym == SDLK_F11) {
-            fullscreen = !fullscreen;
-            SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          }
-          break;
-        default:
-          break;
-      }
-    }
+    while (SDL_PollEvent(&ev)) HandleEvent(f, ev);
     if (engine.quitRequested()) break;
-    auto now = std::chrono::steady_clock::now();
-    double dt = capture ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+    if (interactive && lifecycle.inBackground()) {
+      // In the background a phone runs no frames; wait for the window to come back.
+      SDL_WaitEventTimeout(nullptr, 250);
+      last = Clock::now();
+      continue;
+    }
+    const auto now = Clock::now();
+    const double dt = interactive ? std::chrono::duration<double>(now - last).count() : kFixedFrame;
     last = now;
+    const double cpuBefore = ThreadCpuMilliseconds();
     engine.Step(dt);
-    scene.Draw(engine, width, height);
-    ui.Draw(engine, width, height);
+    stepTimes.Add(ThreadCpuMilliseconds() - cpuBefore);
+    view.Draw(engine, f.width, f.height);
     if (framesLeft > 0) --framesLeft;
     if (capture && framesLeft == 0) {
-      if (!WriteScreenshot(cl.screenshotFile, width, height, error)) {
+      if (!WriteScreenshot(cl.screenshotFile, f.width, f.height, error)) {
         std::fprintf(stderr, "tankworks: screenshot failed: %s\n", error.c_str());
         return 1;
       }
       engine.log().Info("Screenshot written to " + cl.screenshotFile);
     }
-    SDL_GL_SwapWindow(sdl.window);
+    window.Swap();
+    // A timed frame counts until the picture is really done, not just queued.
+    if (bench) glFinish();
+    frameTimes.Add(Milliseconds(Clock::now() - frameStart));
   }
+  if (bench) PrintBench(frameTimes, stepTimes, f.width, f.height, view.scene().drawCalls());
   if (!engine.quitRequested()) engine.Quit();
-  return 0;
+  return game.scenarioStatus;
 }
 
 }  // namespace app

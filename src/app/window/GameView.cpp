@@ -1,0 +1,16 @@
+#include "app/window/GameView.h"
+
+namespace app {
+
+bool GameView::Init(std::string& error) {
+  return scene_.Init(error) && ui_.Init(error);
+}
+
+void GameView::Draw(engine::Engine& engine, int width, int height) {
+  scene_.Draw(engine, width, height);
+  ui_.Draw(engine, width, height);
+  ads_.Update(engine, width, height);
+  ads_.Draw(ui_);
+}
+
+}  // namespace app

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "WindowTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ProgramResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the game's own binary with `args`, stdout and stderr together.
+ProgramResult Tankworks(const std::string& args) {
+  ProgramResult run;
+  const std::string command = std::string("'") + TW_TANKWORKS_BINARY + "' " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+std::string WriteScript(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/play.scn";
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The whole program as a player or CI runs it, in a window on the display the tests have.
+class ProgramRun : public window_test::WindowTest {};
+
+TEST_F(ProgramRun, ScreenshotAfterAScenarioIsAPictureOfTheMenu) {
+  const std::string dir = window_test::TempDir();
+  const std::string script = WriteScript(dir, "start\nframes 5\nexpect scene 0\n");
+  const std::string shot = dir + "/menu.png";
+  ProgramResult run = Tankworks("--scenario '" + script + "' --screenshot '" + shot +
+                                "' --frames 3 --quiet --data-dir '" + dir + "/data'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  engine::Log log;
+  auto picture = engine::Texture2D::Load(shot, log);
+  ASSERT_TRUE(picture) << run.output;
+  EXPECT_EQ(picture->width(), width());
+  EXPECT_EQ(picture->height(), height());
+  std::set<std::uint32_t> colours;
+  for (const auto& p : picture->pixels())
+    colours.insert((std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b);
+  EXPECT_GT(colours.size(), 100u);
+}
+
+TEST_F(ProgramRun, ScenarioFailureIsTheExitStatusAndTheShotIsStillTaken) {
+  const std::string dir = window_test::TempDir();
+  const std::string script = WriteScript(dir, "start\nexpect scene 1\n");
+  const std::string shot = dir + "/shot.png";
+  ProgramResult run = Tankworks("--scenario '" + script + "' --screenshot '" + shot +
+                                "' --frames 1 --quiet --data-dir '" + dir + "/data'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("EXPECT FAILED line 2"));
+  EXPECT_TRUE(std::ifstream(shot).good());
+}
+
+TEST_F(ProgramRun, BenchPrintsMedianAndTailOfFramesAndOfTheEngineStep) {
+  const std::string dir = window_test::TempDir();
+  ProgramResult run = Tankworks("--bench-frames 20 --quiet --data-dir '" + dir + "/data'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::smatch m;
+  const std::regex frames(R"(Frame time: median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms)");
+  ASSERT_TRUE(std::regex_search(run.output, m, frames)) << run.output;
+  const double median = std::stod(m[1]), tail = std::stod(m[2]);
+  EXPECT_GT(median, 0);
+  EXPECT_GE(tail, median);
+  const std::regex step(
+      R"(Engine step CPU time: median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms)");
+  ASSERT_TRUE(std::regex_search(run.output, m, step)) << run.output;
+  EXPECT_LE(std::stod(m[1]), median) << "the step is part of the frame";
+  EXPECT_THAT(run.output, HasSubstr("Bench: 20 frames at "));
+}
+
+TEST_F(ProgramRun, BadBenchCountIsRefused) {
+  ProgramResult run = Tankworks("--bench-frames 0");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.output, HasSubstr("--bench-frames needs a positive integer, got '0'"));
+}
+
+}  // namespace
