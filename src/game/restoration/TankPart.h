@@ -156,7 +156,7 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   bool CoverageRatio(float& r, bool& warned);
   // Slot 0 the finished look `look`, slot 1 transparentImage, the list trimmed to two slots.
   void ShowFinishedLook(int look);
-  float PollWait() const;
+  double PollWait() const;
 
   TaskState currentState = TaskState::None;
 };

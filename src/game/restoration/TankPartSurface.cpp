@@ -240,9 +240,11 @@ void TankPart::ShowFinishedLook(int look) {
   if (renderer->materialCount() > 2) KeepOnlyFirstTwoMaterials();
 }
 
-float TankPart::PollWait() const {
-  // Three frame-durations of game time. A paused frame lasts 0; the smallest positive wait keeps
-  // the watcher asleep until the game runs again instead of polling every paused frame.
-  constexpr float kPausedWait = 1e-6f;
-  return std::max(3.0f * engine().time().deltaTime, kPausedWait);
+double TankPart::PollWait() const {
+  // Three frame-durations of game time, worked out in double like the clock they are compared
+  // with, so the wait ends on the third frame and not one late by a rounding. A paused frame
+  // lasts 0; the smallest positive wait keeps the watcher asleep until the game runs again
+  // instead of polling every paused frame.
+  constexpr double kPausedWait = 1e-9;
+  return std::max(3.0 * static_cast<double>(engine().time().deltaTime), kPausedWait);
 }
