@@ -232,6 +232,13 @@ void ParsePart(const json& j, const LooksData& palette, Checker c, std::vector<P
     p.rustAmount = c.Float(j.at("rust"), "amount", 0.7f);
     if (!(p.rustAmount > 0 && p.rustAmount <= 1)) c.Fail("rust amount must be in (0, 1]");
   }
+  if (j.contains("ratio")) {
+    const json& r = j.at("ratio");
+    if (r.is_number() && r.get<double>() > 0 && r.get<double>() < 1)
+      p.workRatio = r.get<float>();
+    else
+      c.Fail("ratio must be a number between 0 and 1");
+  }
   out.push_back(p);
   if (j.contains("mirror")) {
     const json& m = j.at("mirror");

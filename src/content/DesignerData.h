@@ -37,6 +37,8 @@ struct PartData {
   LooksData looks;
   std::uint64_t rustSeed = 1;
   float rustAmount = 0.7f;
+  // Share of the surface that may stay unworked when sanding or painting counts as done.
+  float workRatio = 0.05f;
 };
 
 struct MailData {

@@ -71,6 +71,8 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
     part->partProperties.tankPartCategory = p.category;
     part->partProperties.Tasks = p.tasks;
     part->IsDamaged = p.damaged;
+    part->rustRatio = p.workRatio;
+    part->paintRatio = p.workRatio;
 
     auto* animator = object->AddComponent<engine::Animator>();
     animator->setController(PartAnimations(p.shape));

@@ -60,6 +60,11 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
   rb->setMass(1.5f);
   auto* tool = o->AddComponent<::Tool>();
   tool->toolType = type;
+  // Carried low on the right at hand size, a little turned in towards the middle of the view:
+  // in sight and clear of the lens (the camera's near plane is 0.05).
+  tool->pickedPosition = {0.28f, -0.24f, 0.55f};
+  tool->pickedAngle = {-6, -8, 0};
+  tool->camChildScale = 0.6f;
   o->AddComponent<platform::outline::Outline>()->setEnabled(false);
   // The spray: a cone of droplets from the nozzle that collide with what they reach.
   auto spraySystem = [&](engine::Transform* parent, const char* childName) {
@@ -72,15 +77,15 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
     ps->main.startSize = 0.05f;
     ps->main.startColor = spray;
     ps->main.simulationSpace = engine::ParticleSimulationSpace::World;
-    ps->main.maxParticles = 400;
-    ps->emission.rateOverTime = 120;
-    ps->shape.angle = 9;
+    ps->main.maxParticles = 800;
+    ps->emission.rateOverTime = 320;
+    ps->shape.angle = 11;
     ps->shape.radius = 0.03f;
     return nozzle;
   };
   if (type == ToolType::PaintingGun) {
     auto* child0 = spraySystem(&o->transform(), "Paint Spray");
-    AttachSprayBrush(*child0, false, spray);
+    AttachSprayBrush(*child0, false, {spray.r, spray.g, spray.b, 1});
     child0->SetActive(false);
   } else if (type == ToolType::SandingTool) {
     // The sander swings forward and back while it works; its effect is child 2.

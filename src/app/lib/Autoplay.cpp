@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/lib/GameSetup.h"
+#include "app/lib/PlayerActions.h"
 #include "app/lib/ScenarioRunner.h"
 #include "engine/core/Engine.h"
 #include "game/restoration/Tank.h"
@@ -74,34 +75,55 @@ class Bot {
     return Until([&] { return !ref || ref->currentTaskIndex != before; }, wait);
   }
 
-  // Holds a spray button and sweeps the aim over the part until its task moves.
+  // Holds a spray button and sweeps the aim over every open face of the part, spot by spot,
+  // until its task moves.
   bool Spray(TankPart& part, const char* down, const char* up) {
     std::string name = part.partProperties.partName;
     engine::Ref<TankPart> ref(&part);
     int before = part.currentTaskIndex;
+    auto done = [&] { return !ref || ref->currentTaskIndex != before; };
     Do("look " + Quote(name));
     Do("interact");
+    engine::Vector3 centre, half;
+    PlayerActions::Bounds(part.gameObject(), centre, half);
     Do(std::string("down ") + down);
-    bool moved = false;
-    // A raster of aim points over the part's faces, repeated until the work is done.
-    for (int pass = 0; pass < 40 && !moved; ++pass) {
-      for (float u : {-0.45f, -0.15f, 0.15f, 0.45f}) {
-        for (float v : {-0.4f, 0.0f, 0.4f}) {
-          float ang = static_cast<float>(pass % 8) * 0.785398f;
-          Do("look " + Quote(name) + " " + std::to_string(u * std::cos(ang)) + " " +
-             std::to_string(v * 0.5f) + " " + std::to_string(u * std::sin(ang)));
-          r_.Frames(4);
-          if (!ref || ref->currentTaskIndex != before) {
-            moved = true;
-            break;
+    constexpr float kStep = 0.22f;
+    auto spots = [&](float extent) {
+      std::vector<float> out;
+      int n = std::max(1, static_cast<int>(std::ceil(2 * extent / kStep)));
+      for (int i = 0; i < n; ++i)
+        out.push_back(-extent +
+                      (static_cast<float>(i) + 0.5f) * (2 * extent / static_cast<float>(n)));
+      return out;
+    };
+    // Faces: the four sides and the top, each as (normal axis, sign).
+    const std::pair<int, float> faces[] = {{1, 1}, {0, 1}, {0, -1}, {2, 1}, {2, -1}};
+    for (int pass = 0; pass < 8 && !done(); ++pass) {
+      for (const auto& [axis, sign] : faces) {
+        int a1 = axis == 0 ? 1 : 0, a2 = axis == 2 ? 1 : 2;
+        float h[3] = {half.x, half.y, half.z};
+        for (float s1 : spots(h[a1])) {
+          for (float s2 : spots(h[a2])) {
+            float o[3] = {0, 0, 0};
+            o[axis] = sign * h[axis] * 0.98f;
+            o[a1] = s1;
+            o[a2] = s2;
+            Do("look " + Quote(name) + " " + std::to_string(o[0]) + " " + std::to_string(o[1]) +
+               " " + std::to_string(o[2]));
+            r_.Frames(5);
+            if (done()) break;
           }
+          if (done()) break;
         }
-        if (moved) break;
+        if (done()) break;
       }
     }
     Do(std::string("up ") + up);
-    if (!moved) moved = Until([&] { return !ref || ref->currentTaskIndex != before; }, 3.0);
-    return moved;
+    bool finished = done() || Until(done, 3.0);
+    if (!finished)
+      out_ << "BOT " << name
+           << " not finished; still to work: " << Ask("part " + Quote(name) + " coverage") << '\n';
+    return finished;
   }
 
   bool DropCarried() {

@@ -15,6 +15,7 @@
 #include "game/shell/GameController.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIController.h"
+#include "platform/painting/CoverageCounterComponent.h"
 
 namespace app {
 
@@ -95,6 +96,16 @@ std::string GameQueries::Answer(const std::vector<std::string>& q, bool& known) 
     if (q[2] == "state") return ToString(part->CurrentState());
     if (q[2] == "repaired") return Bool(part->isReapiredFlag);
     if (q[2] == "active") return Bool(part->gameObject().activeInHierarchy());
+    if (q[2] == "coverage") {
+      // Share of the surface still to work in the current stage, as the part's watchers see it.
+      auto* counter =
+          part->GetComponentInChildren<platform::painting::CoverageCounterComponent>(true);
+      if (!counter || counter->total() <= 0) return "none";
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.3f",
+                    static_cast<double>(counter->alphaCount()) / counter->total());
+      return buf;
+    }
     known = false;
     return {};
   }

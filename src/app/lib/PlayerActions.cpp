@@ -83,9 +83,12 @@ bool PlayerActions::StandAndFace(engine::GameObject& target, engine::Vector3 off
 
   // Candidate spots around the aim, the side facing the player first; the first one with a free
   // floor and a clear line of sight to the aim wins.
+  // An aim off the centre sideways is a spot on that side: look at it from there.
   engine::Vector3 toPlayer = body->transform().position() - aim;
   toPlayer.y = 0;
-  float startAngle = std::atan2(toPlayer.x, toPlayer.z);
+  engine::Vector3 side{offset.x, 0, offset.z};
+  engine::Vector3 from = side.sqrMagnitude() > 0.01f ? side : toPlayer;
+  float startAngle = std::atan2(from.x, from.z);
   float radius = std::sqrt(half.x * half.x + half.z * half.z);
   std::optional<engine::Vector3> chosen, fallback;
   for (float distance : {0.8f, 1.4f, 2.1f, 2.8f, 3.3f}) {
@@ -103,7 +106,10 @@ bool PlayerActions::StandAndFace(engine::GameObject& target, engine::Vector3 off
       engine::Vector3 eye = stand + engine::Vector3{0, eyeHeight, 0};
       engine::Vector3 ray = aim - eye;
       auto hit = physics.Raycast(eye, ray.normalized(), reach);
-      if (hit && hit->collider && belongsToTarget(hit->collider)) chosen = stand;
+      // The ray must land on the target near the spot aimed at, not elsewhere on it.
+      bool onSpot = offset == engine::Vector3::zero() ||
+                    engine::Vector3::Distance(hit ? hit->point : eye, aim) < 0.3f;
+      if (hit && hit->collider && belongsToTarget(hit->collider) && onSpot) chosen = stand;
     }
     if (chosen) break;
   }
