@@ -118,8 +118,7 @@ engine::GameObject* StepMarkerUi(engine::Engine& e, const std::string& name,
 // The toggle sits on `holder` and plays the tool's spray. The controller looks for the first
 // toggle on an active object when it starts, so the sander's lives on the (active) tool itself
 // and the painting gun's on its spray, which is off until the gun is carried.
-platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* tool,
-                                                           bool onTool) {
+platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* tool, bool onTool) {
   if (!tool) return nullptr;
   auto* ps = tool->GetComponentInChildren<engine::ParticleSystem>(true);
   if (!ps) return nullptr;
