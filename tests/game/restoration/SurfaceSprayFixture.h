@@ -15,6 +15,7 @@
 #include "game/restoration/WorkshopFixture.h"
 #include "platform/painting/CoverageCounterComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
+#include "platform/painting/SurfaceProjection.h"
 
 namespace surfacetest {
 
@@ -76,12 +77,16 @@ class SurfaceSpray : public workshoptest::Workshop {
     return tool;
   }
 
-  void BuildScene(engine::Vector3 partSize = {0.6f, 0.4f, 0.6f}, float rust = 0.6f) {
+  // The workshop with one tank holding the part, after its start; `saved` is the tank's saved
+  // progress, if any.
+  void BuildScene(const std::vector<SaveableTankProperties>& saved = {},
+                  engine::Vector3 partSize = {0.6f, 0.4f, 0.6f}, float rust = 0.6f) {
     tank = MakeTank("Scout");
     part = AddSurfacePart(tank, "Hull", 1001, partAt, partSize, rust);
     size = partSize;
     sander = AddTool("Sanding Tool", ToolType::SandingTool, {-3, 1, 0});
     gun = AddTool("Painting Gun", ToolType::PaintingGun, {-2, 1, 0});
+    if (!saved.empty()) SaveProgress(tank, saved);
     StartWorkshop();
     manager->ActiveTank(true, 0);  // the order's tank in the workshop
     engine_.log().ClearCapture();
@@ -170,6 +175,15 @@ class SurfaceSpray : public workshoptest::Workshop {
     return static_cast<float>(Counter()->alphaCount()) / static_cast<float>(Counter()->total());
   }
   engine::Renderer* Renderer() const { return part->MeshRenderer(); }
+  // The overlay pixel showing the spot of the part's surface at `local` (in the part's frame)
+  // with outward normal `normal`.
+  engine::Color32 OverlayAt(engine::Vector3 local, engine::Vector3 normal) const {
+    const auto shape = platform::painting::SurfaceProjection::Box(size);
+    const engine::Vector2 uv = shape.ToUv(local, normal);
+    const auto& overlay = Surface()->overlay();
+    return overlay->GetPixel(static_cast<int>(uv.x * overlay->width()),
+                             static_cast<int>(uv.y * overlay->height()));
+  }
 
   engine::Vector3 partAt{0, 1.5f, 4};
   engine::Vector3 size;

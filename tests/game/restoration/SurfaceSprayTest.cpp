@@ -8,7 +8,15 @@ namespace {
 
 using surfacetest::SurfaceSpray;
 
-class SurfaceSprayTest : public SurfaceSpray {};
+class SurfaceSprayTest : public SurfaceSpray {
+ protected:
+  // Game time of the first log line `line`, -1 when there is none.
+  double TimeOf(const std::string& line) {
+    for (const auto& entry : engine_.log().Captured())
+      if (entry.text == line) return entry.time;
+    return -1;
+  }
+};
 
 TEST_F(SurfaceSprayTest, ShortBurstMarksThePartButDoesNotFinishIt) {
   BuildScene();
@@ -28,6 +36,26 @@ TEST_F(SurfaceSprayTest, ShortBurstMarksThePartButDoesNotFinishIt) {
   EXPECT_FALSE(Logged("Herere---"));
 }
 
+TEST_F(SurfaceSprayTest, OverlayChangesWhereTheSprayLanded) {
+  BuildScene();
+  TakeInHand(sander);
+  ASSERT_EQ(Renderer()->material(1)->mainTexture(), Surface()->overlay());
+  const engine::Vector3 front{0, 0, -size.z * 0.5f}, back{0, 0, size.z * 0.5f};
+  const engine::Color32 frontBefore = OverlayAt(front, {0, 0, -1});
+  const engine::Color32 backBefore = OverlayAt(back, {0, 0, 1});
+  const std::uint64_t version = Surface()->overlay()->version();
+
+  SprayAt(sander, partAt + front + engine::Vector3{0, 0, -kPartDistance}, partAt + front, 1.0);
+  Frames(1);
+
+  EXPECT_GT(Surface()->overlay()->version(), version);
+  const engine::Color32 frontAfter = OverlayAt(front, {0, 0, -1});
+  EXPECT_NE(frontAfter, frontBefore) << "the sprayed spot shows bare metal now";
+  EXPECT_LT(frontAfter.a, 128) << "no rust left at the centre of the spray";
+  EXPECT_GE(frontAfter.a, 120) << "sanded metal is drawn, not left transparent";
+  EXPECT_EQ(OverlayAt(back, {0, 0, 1}), backBefore) << "the far side was not reached";
+}
+
 TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   BuildScene();
   TakeInHand(sander);
@@ -35,19 +63,53 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
 
   ASSERT_TRUE(part->isSandingCompleteforLoop) << "rust left " << Remaining();
   EXPECT_EQ(Surface()->hiddenTexelCount(), 0) << "nothing stands near the part";
+  EXPECT_EQ(LogCount("couritinee"), 1);
+  EXPECT_TRUE(Logged("is cleanedFalse")) << "the watcher polled while the sweep went on";
   EXPECT_TRUE(Logged("Herere---"));
   EXPECT_EQ(Look(part), "Hull.cleaned");
   EXPECT_EQ(Renderer()->material(1)->mainTexture(), part->transparentImage);
   Seconds(2.1);
+  EXPECT_NEAR(TimeOf("Performing Painting on part: Hull") - TimeOf("Herere---"), 2.0, 0.02)
+      << "the sanding completes 2 s after the rust is off";
   EXPECT_EQ(part->currentTaskIndex, 1);
   EXPECT_TRUE(part->sandingCompleted);
 
   TakeInHand(gun);
   SweepAllFaces(gun);
   Frames(2);
+  EXPECT_EQ(LogCount("couritinee paint"), 1);
   EXPECT_TRUE(part->isPaintingCompleteforLoop) << "unpainted " << Remaining();
   EXPECT_EQ(part->currentTaskIndex, 2);
   EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_EQ(Look(part), "Hull.painted");
+
+  // Delivery resets the part: the rust is back on the overlay and the work starts again.
+  manager->randomGenerateNumber = 0;
+  manager->DeliverTank();
+  Frames(1);
+  EXPECT_EQ(Surface()->texture()->stage(),
+            platform::painting::PaintableTexture::Stage::RustRemoval);
+  EXPECT_EQ(Renderer()->material(1)->mainTexture(), Surface()->overlay());
+  EXPECT_NEAR(Remaining(), 0.6f, 0.01f);
+  EXPECT_FALSE(part->rust || part->paint || part->isSandingCompleteforLoop ||
+               part->isPaintingCompleteforLoop);
+}
+
+TEST_F(SurfaceSprayTest, RestoredWithTheSandingDonePaintsWithoutSanding) {
+  BuildScene({{1, false}});
+  ASSERT_EQ(part->currentTaskIndex, 1);
+  EXPECT_EQ(Surface()->texture()->stage(), platform::painting::PaintableTexture::Stage::Painting);
+  EXPECT_EQ(Remaining(), 1.0f) << "a restored part is measured as unpainted";
+
+  TakeInHand(sander);
+  const engine::Vector3 top{0, size.y * 0.5f, 0};
+  SprayAt(sander, partAt + top + engine::Vector3{0, kPartDistance, 0}, partAt + top, 1.0);
+  EXPECT_FALSE(Logged("couritinee")) << "sander hits on a sanded part do nothing";
+
+  TakeInHand(gun);
+  SweepAllFaces(gun);
+  Frames(2);
+  EXPECT_EQ(part->currentTaskIndex, 2) << "unpainted " << Remaining();
   EXPECT_EQ(Look(part), "Hull.painted");
 }
 
