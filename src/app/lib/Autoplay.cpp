@@ -128,7 +128,7 @@ class Bot {
 
   bool DropCarried() {
     if (Ask("carried") == "none") return true;
-    Do("swipe 0 600");  // look up at the roof: nothing to hover
+    Do("look " + Quote("Wall West"));  // a bare wall: nothing to hover, so interact throws
     Do("interact");
     r_.Frames(30);
     return Ask("carried") == "none";
