@@ -71,7 +71,9 @@ void main() {
 }
 )";
 
-// Outlines: the mesh pushed out along its normals, in one colour.
+// Outlines: the mesh pushed out along its normals, in one colour. The push grows with the view
+// depth so the outline keeps its width in pixels near and far (uExtrude: world units per unit of
+// depth).
 const char* kFlatVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -81,7 +83,8 @@ uniform float uExtrude;
 invariant gl_Position;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  w.xyz += normalize(mat3(uModel) * aNormal) * uExtrude;
+  float depth = max((uViewProj * w).w, 0.0);
+  w.xyz += normalize(mat3(uModel) * aNormal) * (uExtrude * depth);
   gl_Position = uViewProj * w;
 }
 )";
@@ -451,7 +454,7 @@ void SceneRenderer::DrawOutlines(const std::vector<const platform::outline::Outl
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glUniform1f(flatExtrude_, 0.01f * o->outlineWidth);
+    glUniform1f(flatExtrude_, o->outlineWidth * outlinePixel_);
     glUniform4f(flatColor_, o->outlineColor.r, o->outlineColor.g, o->outlineColor.b,
                 o->outlineColor.a);
     for (auto* r : renderers) {
@@ -513,6 +516,9 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glActiveTexture(GL_TEXTURE0);
+  // World size of one pixel at unit depth, for outlines measured in pixels.
+  outlinePixel_ = 2.0f * std::tan(camera->fieldOfView * 0.5f * 0.017453292f) /
+                  static_cast<float>(std::max(height, 1));
   const engine::Matrix4x4 view = camera->worldToCameraMatrix();
   const engine::Matrix4x4 viewProj = camera->projectionMatrix() * view;
   BeginPass(viewProj);

@@ -31,8 +31,9 @@ namespace app {
 // Draws the 3D render state of the engine: every enabled renderer on an active object, with its
 // material slots (slot 0 the look, later slots blended on top, as a part's painting overlay),
 // one directional light plus ambient, fog and the sky colour, the particles, and the outline
-// highlights. What hangs under the main camera (the carried tool) is drawn last over a cleared
-// depth buffer with a close near plane, so it never sinks into a wall nor clips at the lens.
+// highlights (their width in pixels). What hangs under the main camera (the carried tool) is drawn
+// last over a cleared depth buffer with a close near plane, so it never sinks into a wall nor clips
+// at the lens.
 //
 // Per frame the engine's objects are walked once; opaque draws go front to back (cheap on a
 // software renderer, which then skips hidden pixels) with back faces culled, blended ones after.
@@ -118,6 +119,7 @@ class SceneRenderer {
   engine::Vector3 ambient_;
   engine::Vector3 fogColor_;
   float fog_[4] = {0, 1, 0, 1};
+  float outlinePixel_ = 0.001f;
 
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   std::unordered_map<const engine::Texture2D*, GpuTexture> textures_;
