@@ -48,25 +48,51 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
   const Vector3 warpOffsetB{7.3f, 41.9f, 2.3f};
   const Vector3 warpOffsetC{19.1f, 13.3f, 37.7f};
 
+  // The noise is smooth at the scale of a patch, so it is evaluated on a grid of every kStep-th
+  // texel and filled in between bilinearly: sixteen times fewer samples for the same look.
+  constexpr int kStep = 4;
+  auto sampleAt = [&](int x, int y, float& n, float& s) {
+    Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(pattern.width),
+               (static_cast<float>(y) + 0.5f) / static_cast<float>(pattern.height)};
+    Vector3 p = surface ? surface->SurfaceAt(uv).point : Vector3{uv.x, uv.y, 0.0f};
+    Vector3 q = p * frequency;
+    if (streaks) q.y *= 0.25f;
+    // Warping the domain frays the patch outlines the way rust spreads, instead of the
+    // rounded blobs plain noise gives.
+    Vector3 offset{warp.Fractal(q + warpOffsetA, 2), warp.Fractal(q + warpOffsetB, 2),
+                   warp.Fractal(q + warpOffsetC, 2)};
+    n = field.Fractal(q + offset * 0.8f, 4);
+    if (streaks) {
+      Vector3 runs{p.x * frequency * 4.0f, p.y * frequency * 0.3f, p.z * frequency * 4.0f};
+      n += 0.25f * field.Sample(runs + warpOffsetC);
+    }
+    s = shade.Fractal(p * (frequency * 3.0f), 3);
+  };
+  const int gw = (pattern.width + kStep - 1) / kStep + 1;
+  const int gh = (pattern.height + kStep - 1) / kStep + 1;
+  std::vector<float> gridN(static_cast<std::size_t>(gw) * gh), gridS(gridN.size());
+  for (int gy = 0; gy < gh; ++gy)
+    for (int gx = 0; gx < gw; ++gx) {
+      std::size_t g = static_cast<std::size_t>(gy) * gw + gx;
+      sampleAt(std::min(gx * kStep, pattern.width - 1), std::min(gy * kStep, pattern.height - 1),
+               gridN[g], gridS[g]);
+    }
   std::vector<float> value(count);
   for (int y = 0; y < pattern.height; ++y) {
+    const int gy = y / kStep;
+    const float ty = static_cast<float>(y - gy * kStep) / kStep;
     for (int x = 0; x < pattern.width; ++x) {
-      Vector2 uv{(x + 0.5f) / pattern.width, (y + 0.5f) / pattern.height};
-      Vector3 p = surface ? surface->SurfaceAt(uv).point : Vector3{uv.x, uv.y, 0.0f};
-      Vector3 q = p * frequency;
-      if (streaks) q.y *= 0.25f;
-      // Warping the domain frays the patch outlines the way rust spreads, instead of the
-      // rounded blobs plain noise gives.
-      Vector3 offset{warp.Fractal(q + warpOffsetA, 2), warp.Fractal(q + warpOffsetB, 2),
-                     warp.Fractal(q + warpOffsetC, 2)};
-      float n = field.Fractal(q + offset * 0.8f, 4);
-      if (streaks) {
-        Vector3 runs{p.x * frequency * 4.0f, p.y * frequency * 0.3f, p.z * frequency * 4.0f};
-        n += 0.25f * field.Sample(runs + warpOffsetC);
-      }
+      const int gx = x / kStep;
+      const float tx = static_cast<float>(x - gx * kStep) / kStep;
+      auto lerp2 = [&](const std::vector<float>& g) {
+        std::size_t i00 = static_cast<std::size_t>(gy) * gw + gx;
+        float a = g[i00] + (g[i00 + 1] - g[i00]) * tx;
+        float b = g[i00 + gw] + (g[i00 + gw + 1] - g[i00 + gw]) * tx;
+        return a + (b - a) * ty;
+      };
       std::size_t i = static_cast<std::size_t>(y) * pattern.width + x;
-      value[i] = n;
-      float s = shade.Fractal(p * (frequency * 3.0f), 3);
+      value[i] = lerp2(gridN);
+      float s = lerp2(gridS);
       pattern.tone[i] =
           static_cast<std::uint8_t>(std::clamp((s + 0.6f) / 1.2f, 0.0f, 1.0f) * 255.0f);
     }
