@@ -49,8 +49,8 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
   const Vector3 warpOffsetC{19.1f, 13.3f, 37.7f};
 
   // The noise is smooth at the scale of a patch, so it is evaluated on a grid of every kStep-th
-  // texel and filled in between bilinearly: sixteen times fewer samples for the same look.
-  constexpr int kStep = 4;
+  // texel and filled in between bilinearly: sixty-four times fewer samples for the same look.
+  constexpr int kStep = 8;
   auto sampleAt = [&](int x, int y, float& n, float& s) {
     Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(pattern.width),
                (static_cast<float>(y) + 0.5f) / static_cast<float>(pattern.height)};
