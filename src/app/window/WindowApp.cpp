@@ -97,6 +97,7 @@ struct Frame {
   GameView& view;
   AppLifecycle& app;
   int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+  bool exposed = false;  // the window system lost what was on screen
 };
 
 void HandleEvent(Frame& f, const SDL_Event& ev) {
@@ -116,6 +117,7 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
       f.app.Foreground();
       return;
     case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) f.exposed = true;
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
         f.app.Background();
@@ -198,7 +200,13 @@ int RunWindow(const CommandLine& cl) {
     while (SDL_PollEvent(&ev)) HandleEvent(f, ev);
     if (engine.quitRequested()) break;
     if (interactive && lifecycle.inBackground()) {
-      // In the background a phone runs no frames; wait for the window to come back.
+      // In the background a phone runs no frames; wait for the window to come back, showing
+      // the last frame again when the window system asks for it.
+      if (f.exposed) {
+        view.Draw(engine, f.width, f.height);
+        window.Swap();
+        f.exposed = false;
+      }
       SDL_WaitEventTimeout(nullptr, 250);
       last = Clock::now();
       continue;

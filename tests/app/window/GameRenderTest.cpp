@@ -146,13 +146,38 @@ TEST_F(GameRender, SettingsPanelDrawnAfterItsButtonIsPressed) {
   ExpectButtonWhereTheUiSays(f, e, *close, [&] { return Draw(view, e); });
 }
 
-TEST_F(GameRender, WorkshopHudButtonsAndTheCarriedToolAreDrawn) {
-  auto game = Play(kSanderOnTheBarrel, TempDir());
-  ASSERT_EQ(game->status, 0) << game->out.str();
-  engine::Engine& e = *game->engine();
+// The workshop is a long way into the game; its tests share one played game. The sanding test
+// changes the part, the HUD test only looks, so either order holds.
+class WorkshopRender : public window_test::WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    WindowTest::SetUpTestSuite();
+    game_ = Play(kSanderOnTheBarrel, TempDir()).release();
+  }
+  static void TearDownTestSuite() {
+    delete game_;
+    game_ = nullptr;
+    WindowTest::TearDownTestSuite();
+  }
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(game_ && game_->engine());
+    ASSERT_EQ(game_->status, 0) << game_->out.str();
+    std::string error;
+    ASSERT_TRUE(view.Init(error)) << error;
+  }
+  engine::Engine& game() { return *game_->engine(); }
+  app::ScenarioRunner& runner() { return *game_->runner; }
+
   app::GameView view;
-  std::string error;
-  ASSERT_TRUE(view.Init(error)) << error;
+  static window_test::PlayedGame* game_;
+};
+
+window_test::PlayedGame* WorkshopRender::game_ = nullptr;
+
+TEST_F(WorkshopRender, HudButtonsAndTheCarriedToolAreDrawn) {
+  engine::Engine& e = game();
   Frame f = Draw(view, e);
   EXPECT_GT(f.DistinctColours(), 300);
   EXPECT_LT(f.LargestColourShare(), 0.5);
@@ -165,13 +190,8 @@ TEST_F(GameRender, WorkshopHudButtonsAndTheCarriedToolAreDrawn) {
   EXPECT_GE(view.scene().viewModelDraws(), 1) << "the sander in hand";
 }
 
-TEST_F(GameRender, SandedPartShowsItInItsOverlayPixels) {
-  auto game = Play(kSanderOnTheBarrel, TempDir());
-  ASSERT_EQ(game->status, 0) << game->out.str();
-  engine::Engine& e = *game->engine();
-  app::GameView view;
-  std::string error;
-  ASSERT_TRUE(view.Init(error)) << error;
+TEST_F(WorkshopRender, SandedPartShowsItInItsOverlayPixels) {
+  engine::Engine& e = game();
   engine::GameObject* barrel = e.Find("Scout Barrel");
   ASSERT_NE(barrel, nullptr);
   auto* renderer = barrel->GetComponentInChildren<engine::MeshRenderer>();
@@ -187,16 +207,16 @@ TEST_F(GameRender, SandedPartShowsItInItsOverlayPixels) {
 
   Frame before = Draw(view, e);
   // Standing still changes nothing there: the later difference is the sanding.
-  ASSERT_TRUE(game->runner->Do("wait 1"));
+  ASSERT_TRUE(runner().Do("wait 1"));
   Frame still = Draw(view, e);
   EXPECT_LT(still.ChangedPixels(before, region, 6), 50);
 
   const auto version = mask->version();
-  ASSERT_TRUE(game->runner->Do("down OnPointerDownRust"));
-  ASSERT_TRUE(game->runner->Do("wait 2"));
-  ASSERT_TRUE(game->runner->Do("up OnPointerUpRust"));
+  ASSERT_TRUE(runner().Do("down OnPointerDownRust"));
+  ASSERT_TRUE(runner().Do("wait 2"));
+  ASSERT_TRUE(runner().Do("up OnPointerUpRust"));
   // Let the dust settle so only the surface is compared.
-  ASSERT_TRUE(game->runner->Do("wait 1.5"));
+  ASSERT_TRUE(runner().Do("wait 1.5"));
   EXPECT_GT(mask->version(), version);
   Frame sanded = Draw(view, e);
   EXPECT_GT(sanded.ChangedPixels(still, region, 12), 500);

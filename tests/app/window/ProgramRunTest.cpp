@@ -69,7 +69,9 @@ TEST_F(ProgramRun, ScenarioFailureIsTheExitStatusAndTheShotIsStillTaken) {
   ProgramResult run = Tankworks("--scenario '" + script + "' --screenshot '" + shot +
                                 "' --frames 1 --quiet --data-dir '" + dir + "/data'");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("EXPECT FAILED line 2"));
+  // The SDK simulators log from their own threads, so lines may interleave; the words are there.
+  EXPECT_THAT(run.output, HasSubstr("EXPECT FAILED line "));
+  EXPECT_THAT(run.output, HasSubstr("scene is 0, expected 1"));
   EXPECT_TRUE(std::ifstream(shot).good());
 }
 

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+using window_test::ColourDistance;
+using window_test::Frame;
+
+constexpr engine::Color32 kRed{255, 0, 0, 255};
+constexpr engine::Color32 kBlack{0, 0, 0, 255};
+
+// A canvas over a black camera view, with images placed in it by the test.
+class UiRender : public window_test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(view.Init(error)) << error;
+    engine::EngineOptions options;
+    options.dataDir = window_test::TempDir();
+    options.echoLog = false;
+    e = std::make_unique<engine::Engine>(options);
+    e->SetScreenSize(width(), height());
+    e->RegisterScene(0, "Ui", [this](engine::Engine& en) {
+      auto* cam = en.CreateGameObject("Main Camera");
+      cam->setTag(engine::Camera::kMainCameraTag);
+      auto* camera = cam->AddComponent<engine::Camera>();
+      camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+      camera->backgroundColor = {0, 0, 0, 1};
+      canvas = en.CreateGameObject("Canvas");
+      canvas->AddComponent<engine::Canvas>();
+      canvas->AddComponent<engine::RectTransform>()->Stretch();
+    });
+    e->LoadScene(0);
+    e->Step(1.0 / 60.0);
+  }
+
+  engine::Image* Image(const char* name, engine::GameObject* parent, engine::Vector2 size,
+                       engine::Vector2 at, engine::Color color = {1, 0, 0, 1}) {
+    auto* o = e->CreateGameObject(name, &parent->transform());
+    o->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, at,
+                                                  size);
+    auto* image = o->AddComponent<engine::Image>();
+    image->color = color;
+    return image;
+  }
+
+  app::GameView view;
+  std::unique_ptr<engine::Engine> e;
+  engine::GameObject* canvas = nullptr;
+};
+
+TEST_F(UiRender, RectMaskClipsWhatItsChildrenDraw) {
+  auto* list = Image("List", canvas, {200, 200}, {0, 0}, {0, 0, 0, 0});
+  list->gameObject().AddComponent<engine::RectMask2D>();
+  auto* row = Image("Row", &list->gameObject(), {800, 60}, {0, 0});
+  e->Step(1.0 / 60.0);
+  const engine::Rect mask = list->rectTransform()->GetScreenRect();
+  const engine::Rect wide = row->rectTransform()->GetScreenRect();
+  ASSERT_GT(wide.width, mask.width + 100);
+  Frame f = Draw(view, *e);
+  const float y = wide.center().y;
+  EXPECT_EQ(f.At(mask.center().x, y), kRed);
+  EXPECT_EQ(f.At(mask.x + 2, y), kRed);
+  EXPECT_EQ(f.At(mask.x - 3, y), kBlack) << "the row goes on beyond the mask, unseen";
+  EXPECT_EQ(f.At(mask.xMax() + 3, y), kBlack);
+  // Drawing after the masked list is not clipped.
+  auto* after = Image("After", canvas, {60, 60}, {300, 0});
+  e->Step(1.0 / 60.0);
+  f = Draw(view, *e);
+  EXPECT_EQ(f.At(after->rectTransform()->GetScreenRect().center().x, y), kRed);
+}
+
+TEST_F(UiRender, FilledImageShowsItsShareAndGroupAlphaFadesIt) {
+  auto* bar = Image("Bar", canvas, {400, 40}, {0, 100});
+  bar->type = engine::Image::Type::Filled;
+  bar->fillMethod = engine::Image::FillMethod::Horizontal;
+  bar->setFillAmount(0.25f);
+  auto* faded = Image("Faded", canvas, {100, 100}, {0, -150});
+  faded->gameObject().AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+  e->Step(1.0 / 60.0);
+  Frame f = Draw(view, *e);
+  const engine::Rect r = bar->rectTransform()->GetScreenRect();
+  const float y = r.center().y;
+  EXPECT_EQ(f.At(r.x + r.width * 0.2f, y), kRed);
+  EXPECT_EQ(f.At(r.x + r.width * 0.3f, y), kBlack);
+  EXPECT_EQ(f.At(r.xMax() - 2, y), kBlack);
+  const auto half = f.At(faded->rectTransform()->GetScreenRect().center().x,
+                         faded->rectTransform()->GetScreenRect().center().y);
+  EXPECT_LE(ColourDistance(half, {128, 0, 0, 255}), 2);
+}
+
+}  // namespace
