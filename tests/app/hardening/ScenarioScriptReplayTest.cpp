@@ -1,5 +1,5 @@
-// Replays the scenario-script fuzz target's seeds and kept crashers through its promises, and
-// pins the quoting rules the round trip relies on.
+// Replays the scenario-script fuzz target's seeds and kept crashers, and the acceptance
+// scenarios, through its promises, and pins the quoting rules the round trip relies on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,7 @@ TEST(ScenarioScriptHostile, EverySeedAndCrasherKeepsThePromises) {
   const fs::path data = TW_TEST_DATA_DIR;
   int replayed = 0;
   for (const fs::path& dir : {data / ".." / ".." / "fuzz" / "corpus" / "scenario_script",
-                              data / "fuzz" / "scenario_script"}) {
+                              data / "fuzz" / "scenario_script", data / ".." / "scenarios"}) {
     if (!fs::is_directory(dir)) continue;
     for (const auto& entry : fs::directory_iterator(dir)) {
       std::ifstream in(entry.path(), std::ios::binary);
