@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
@@ -92,29 +93,13 @@ std::optional<engine::Rect> ClipFor(const engine::Graphic& graphic) {
   return clip;
 }
 
-// Strips rich-text tags, keeping the last <color=#rrggbb> as the colour.
-std::string StripTags(const std::string& text, engine::Color& color) {
+// The text of a rich-text label without its tags, and the colour it is drawn in: that of its
+// first run (a label is drawn in one colour; bold, italic and size changes are not drawn).
+std::string RichTextToDraw(const std::string& text, engine::Color& color) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '<') {
-      auto end = text.find('>', i);
-      if (end != std::string::npos) {
-        std::string tag = text.substr(i + 1, end - i - 1);
-        if (tag.rfind("color=#", 0) == 0 && tag.size() >= 13) {
-          auto hex = [&](std::size_t at) {
-            return static_cast<float>(std::stoi(tag.substr(at, 2), nullptr, 16)) / 255.0f;
-          };
-          try {
-            color = {hex(7), hex(9), hex(11), color.a};
-          } catch (...) {
-          }
-        }
-        i = end;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
+  const auto runs = engine::ParseRichText(text, color, 0);
+  for (const auto& run : runs) out += run.text;
+  if (!runs.empty()) color = runs.front().color;
   return out;
 }
 
@@ -307,8 +292,9 @@ void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {
   auto* rt = label.rectTransform();
   if (!rt || label.text.empty()) return;
   engine::Rect r = rt->GetScreenRect();
-  engine::Color c = Multiply(label.color, tint);
-  std::string text = label.richText ? StripTags(label.text, c) : label.text;
+  engine::Color c = label.color;
+  std::string text = label.richText ? RichTextToDraw(label.text, c) : label.text;
+  c = Multiply(c, tint);
   float px = label.fontSize * rt->screenScale().y;
   auto* tmp = dynamic_cast<const engine::TextMeshPro*>(&label);
   if (px < 1) return;

@@ -166,6 +166,12 @@ int RunWindow(const CommandLine& cl) {
   SdlWindow window;
   std::string error;
   if (!window.Open(kWidth, kHeight, false, interactive, error)) {
+    // A picture or a timing cannot be had without a window; playing can.
+    if (!interactive) {
+      std::fprintf(stderr, "tankworks: no window for %s (%s)\n",
+                   capture ? "--screenshot" : "--bench-frames", error.c_str());
+      return 1;
+    }
     std::fprintf(stderr, "tankworks: no window (%s); running headless\n", error.c_str());
     return RunHeadless(cl);
   }

@@ -21,10 +21,12 @@ struct ProgramResult {
   std::string output;
 };
 
-// Runs the game's own binary with `args`, stdout and stderr together.
-ProgramResult Tankworks(const std::string& args) {
+// Runs the game's own binary with `args` (after `env`, a prefix such as "env -u DISPLAY"),
+// stdout and stderr together.
+ProgramResult Tankworks(const std::string& args, const std::string& env = "") {
   ProgramResult run;
-  const std::string command = std::string("'") + TW_TANKWORKS_BINARY + "' " + args + " 2>&1";
+  const std::string command =
+      env + (env.empty() ? "" : " ") + "'" + TW_TANKWORKS_BINARY + "' " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -75,9 +77,13 @@ TEST_F(ProgramRun, ScenarioFailureIsTheExitStatusAndTheShotIsStillTaken) {
   EXPECT_TRUE(std::ifstream(shot).good());
 }
 
-TEST_F(ProgramRun, BenchPrintsMedianAndTailOfFramesAndOfTheEngineStep) {
+// The benchmark's own scene: the script's expectations hold (exit status 0), so the timed
+// frames really show the workshop with the sander spraying.
+TEST_F(ProgramRun, BenchOfTheSprayingWorkshopPrintsFrameAndEngineStepTimes) {
   const std::string dir = window_test::TempDir();
-  ProgramResult run = Tankworks("--bench-frames 20 --quiet --data-dir '" + dir + "/data'");
+  ProgramResult run =
+      Tankworks(std::string("--scenario '") + TW_WINDOW_TEST_DIR +
+                "/workshop_spray.scn' --bench-frames 20 --quiet --data-dir '" + dir + "/data'");
   ASSERT_EQ(run.status, 0) << run.output;
   std::smatch m;
   const std::regex frames(R"(Frame time: median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms)");
@@ -90,6 +96,16 @@ TEST_F(ProgramRun, BenchPrintsMedianAndTailOfFramesAndOfTheEngineStep) {
   ASSERT_TRUE(std::regex_search(run.output, m, step)) << run.output;
   EXPECT_LE(std::stod(m[1]), median) << "the step is part of the frame";
   EXPECT_THAT(run.output, HasSubstr("Bench: 20 frames at "));
+}
+
+TEST_F(ProgramRun, ScreenshotWithoutAWindowIsAnErrorNotASilentHeadlessRun) {
+  const std::string dir = window_test::TempDir();
+  const std::string shot = dir + "/none.png";
+  ProgramResult run = Tankworks("--screenshot '" + shot + "' --data-dir '" + dir + "/data'",
+                                "env -u DISPLAY SDL_VIDEODRIVER=x11");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("tankworks: no window for --screenshot"));
+  EXPECT_FALSE(std::ifstream(shot).good());
 }
 
 TEST_F(ProgramRun, BadBenchCountIsRefused) {

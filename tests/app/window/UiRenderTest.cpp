@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -96,6 +97,33 @@ TEST_F(UiRender, FilledImageShowsItsShareAndGroupAlphaFadesIt) {
   const auto half = f.At(faded->rectTransform()->GetScreenRect().center().x,
                          faded->rectTransform()->GetScreenRect().center().y);
   EXPECT_LE(ColourDistance(half, {128, 0, 0, 255}), 2);
+}
+
+TEST_F(UiRender, RichTextLabelIsDrawnWithoutItsTagsInTheTaggedColour) {
+  auto count = [](const Frame& f, auto pick) {
+    int n = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) n += pick(f.At(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto* o = e->CreateGameObject("Label", &canvas->transform());
+  o->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                                                {600, 120});
+  auto* label = o->AddComponent<engine::TextMeshPro>();
+  label->color = {1, 0, 0, 1};
+  label->fontSize = 60;
+  label->text = "<color=#00FF00>WWW</color>";
+  e->Step(1.0 / 60.0);
+  Frame tagged = Draw(view, *e);
+  auto green = [](engine::Color32 c) { return c.g > 200 && c.r < 40; };
+  auto red = [](engine::Color32 c) { return c.r > 200 && c.g < 40; };
+  EXPECT_GT(count(tagged, green), 300);
+  EXPECT_EQ(count(tagged, red), 0);
+  // The same text as a plain label shows its tags, in the label's own colour: more ink.
+  label->richText = false;
+  Frame plain = Draw(view, *e);
+  EXPECT_EQ(count(plain, green), 0);
+  EXPECT_GT(count(plain, red), count(tagged, green) * 2);
 }
 
 }  // namespace
