@@ -205,12 +205,12 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   ui->instructionsText->gameObject().AddComponent<LocalizeText>();
   ui->instructioPanel = &instructionPlate->gameObject();
 
-  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0, 1}, {30, -30}, {760, 130});
+  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0, 0}, {30, 430}, {760, 130});
   ui->tutorialPanelText =
       ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
                 "Walk to the marked area in the workshop.", 34);
   ui->tutorialPanelText->gameObject().AddComponent<LocalizeText>();
-  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0, 1}, {30, -30}, {760, 130});
+  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0, 0}, {30, 430}, {760, 130});
   ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
             "Use the See What's Left button to highlight the parts that still need work.", 30)
       ->gameObject()
@@ -251,10 +251,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   ui::Button(e, "Tank Parts Button", bar, {0, 0.5f}, {880, 0}, {300, 90}, "Tank Parts",
              "OnPressTankPartsPanel", OnUi([](UIController& c) { c.OnPressTankPartsPanel(); }),
              ui::kButtonDark);
-  ui::Button(e, "Storage Button", hud, {0, 1}, {30, -180}, {240, 80}, "Storage",
+  ui::Button(e, "Storage Button", hud, {0, 1}, {30, -150}, {240, 80}, "Storage",
              "OnPressStoragePanel", OnUi([](UIController& c) { c.OnPressStoragePanel(); }),
              ui::kButtonDark);
-  ui::Button(e, "Pause Button", hud, {0.5f, 1}, {0, -20}, {120, 90}, "II", "OnPressPause",
+  ui::Button(e, "Pause Button", hud, {1, 1}, {-30, -200}, {120, 90}, "II", "OnPressPause",
              OnUi([](UIController& c) { c.OnPressPause(); }), ui::kButtonDark);
 
   // Pause panel.
@@ -357,7 +357,7 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
       StepMarkerUi(e, "Tutorial Step 2", hud, {0.5f, 0.5f}, {760, 400}),
       StepMarkerUi(e, "Tutorial Step 3", hud, {1, 1}, {-1490, -150}),
       StepMarker3D(e, "Tutorial Step 4", {0, 3.4f, 6}),
-      StepMarkerUi(e, "Tutorial Step 5", hud, {1, 1}, {-400, -150}),
+      StepMarkerUi(e, "Tutorial Step 5", hud, {1, 1}, {-530, -150}),
   };
   // The trigger zone lives inside step 0's objects, so it reports only while step 0 is shown.
   w.tutorialZone->transform().SetParent(&steps[0]->transform(), true);
