@@ -472,7 +472,29 @@ void SceneRenderer::DrawOutlines(const std::vector<const platform::outline::Outl
   glBindVertexArray(0);
 }
 
+void SceneRenderer::ReleaseUnused() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    it = meshes_.erase(it);
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures_.erase(it);
+  }
+}
+
 void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
+  ReleaseUnused();
   drawCalls_ = 0;
   viewModelDraws_ = 0;
   // The window reads render settings only where a scene made them.

@@ -52,6 +52,9 @@ class SceneRenderer {
   int viewModelDraws() const { return viewModelDraws_; }
   // Texture uploads so far (each new texture or moved version is one).
   int textureUploads() const { return textureUploads_; }
+  // GPU copies held; those of meshes and textures the game let go are freed after each frame.
+  std::size_t cachedMeshes() const { return meshes_.size(); }
+  std::size_t cachedTextures() const { return textures_.size(); }
 
  private:
   // The weak handle tells a cached entry from a new object that reuses a freed address.
@@ -100,6 +103,7 @@ class SceneRenderer {
   void DrawItems(const std::vector<Item>& items);
   void DrawParticles(const std::vector<const engine::ParticleSystem*>& systems,
                      const engine::Matrix4x4& viewProj);
+  void ReleaseUnused();
   void DrawOutlines(const std::vector<const platform::outline::Outline*>& outlines,
                     const engine::Matrix4x4& viewProj, bool viewModel,
                     const engine::Transform* cameraTransform);

@@ -105,8 +105,19 @@ std::string RichTextToDraw(const std::string& text, engine::Color& color) {
 
 }  // namespace
 
+UiRenderer::~UiRenderer() {
+  for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
+  if (white_) glDeleteTextures(1, &white_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
 bool UiRenderer::Init(std::string& error) {
   if (!shader_.Build(kVertex, kFragment, error)) return false;
+  screenUniform_ = shader_.Uniform("uScreen");
+  modeUniform_ = shader_.Uniform("uMode");
+  shader_.Use();
+  glUniform1i(shader_.Uniform("uTex"), 0);
   if (!font_.Load({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
@@ -165,9 +176,8 @@ void UiRenderer::Bind(GLuint texture, int mode) {
 void UiRenderer::Flush() {
   if (vertices_.empty()) return;
   shader_.Use();
-  glUniform2f(shader_.Uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
-  glUniform1i(shader_.Uniform("uMode"), boundMode_);
-  glUniform1i(shader_.Uniform("uTex"), 0);
+  glUniform2f(screenUniform_, static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1i(modeUniform_, boundMode_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTexture_ ? boundTexture_ : white_);
   glBindVertexArray(vao_);
@@ -386,6 +396,14 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures_.erase(it);
+  }
   // No canvas yet means no UI; the window does not create the toolkit itself.
   auto* events = engine.TryGet<engine::UIEvents>();
   if (!events) return;

@@ -28,6 +28,11 @@ namespace app {
 // colour) and button tints; canvas-group alpha and rect masks apply.
 class UiRenderer {
  public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
   bool Init(std::string& error);
   void Draw(engine::Engine& engine, int width, int height);
   // Extra quads the front end adds after the UI (simulated ads); screen pixels, lower-left origin.
@@ -35,6 +40,8 @@ class UiRenderer {
   void Label(const std::string& text, const engine::Rect& r, float pixelSize, engine::Color c,
              bool centred);
   void Flush();
+  // GPU copies of sprite textures held; those the game let go are freed at the next frame.
+  std::size_t cachedTextures() const { return textures_.size(); }
 
  private:
   struct Vertex {
@@ -52,6 +59,7 @@ class UiRenderer {
   GlShader shader_;
   FontAtlas font_;
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+  GLint screenUniform_ = -1, modeUniform_ = -1;
   GLuint boundTexture_ = 0;
   int boundMode_ = 0;
   std::optional<engine::Rect> clip_;

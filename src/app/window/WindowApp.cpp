@@ -228,6 +228,7 @@ int RunWindow(const CommandLine& cl) {
     if (capture && framesLeft == 0) {
       if (!WriteScreenshot(cl.screenshotFile, f.width, f.height, error)) {
         std::fprintf(stderr, "tankworks: screenshot failed: %s\n", error.c_str());
+        engine.Quit();
         return 1;
       }
       engine.log().Info("Screenshot written to " + cl.screenshotFile);

@@ -119,6 +119,26 @@ TEST_F(SceneRender, OverlayPixelsChangeAfterTheMaskIsSandedAndUploadOnlyThen) {
   EXPECT_LT(std::abs(after.r - after.b), std::abs(before.r - before.b) - 20);
 }
 
+TEST_F(SceneRender, GpuCopiesOfWhatTheGameLetGoAreFreed) {
+  engine::MeshRenderer* box = nullptr;
+  auto e = Scene([&](engine::Engine& en) {
+    Camera(en, {0, 0, -3}, 0.3f);
+    box = Box(en, "Box", {1, 1, 1}, {0, 0, 0}, {1, 1, 1});
+    box->sharedMaterial()->setMainTexture(engine::Texture2D::Create(8, 8, "Look"));
+  });
+  Draw(view, *e);
+  EXPECT_EQ(view.scene().cachedTextures(), 1u);
+  EXPECT_EQ(view.scene().cachedMeshes(), 1u);
+  // A scene load drops every texture and mesh of the old scene; here the box gets new ones.
+  box->setSharedMaterial(engine::Material::Create("Plain"));
+  box->setMesh(engine::Mesh::Box({2, 2, 2}));
+  e->Step(1.0 / 60.0);
+  Draw(view, *e);
+  Draw(view, *e);
+  EXPECT_EQ(view.scene().cachedTextures(), 0u);
+  EXPECT_EQ(view.scene().cachedMeshes(), 1u);
+}
+
 TEST_F(SceneRender, CarriedToolDrawsOverAWallInFrontAndInsideTheNearPlane) {
   engine::MeshRenderer* tool = nullptr;
   auto e = Scene([&](engine::Engine& en) {
