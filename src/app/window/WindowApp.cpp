@@ -98,6 +98,8 @@ struct Frame {
   AppLifecycle& app;
   int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
   bool exposed = false;  // the window system lost what was on screen
+  // Timed and screenshot runs are not a player's session: focus changes do not pause them.
+  bool interactive = true;
 };
 
 void HandleEvent(Frame& f, const SDL_Event& ev) {
@@ -118,6 +120,7 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
       return;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) f.exposed = true;
+      if (!f.interactive) return;
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
         f.app.Background();
@@ -196,6 +199,7 @@ int RunWindow(const CommandLine& cl) {
   FrameStats frameTimes, stepTimes;
   AppLifecycle lifecycle(engine, audio);
   Frame f{window, engine, view, lifecycle};
+  f.interactive = interactive;
   auto last = Clock::now();
   while (!engine.quitRequested() && framesLeft != 0) {
     const auto frameStart = Clock::now();
