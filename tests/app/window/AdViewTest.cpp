@@ -180,4 +180,36 @@ TEST_F(AdViewRender, WatchToEndAndBackButtonActOnTheOverlay) {
   EXPECT_FALSE(view.ads().Key(*e, engine::KeyCode::Escape));
 }
 
+TEST_F(AdViewRender, ConsentFormWaitsForTheAnswerGivenAtTheWindow) {
+  auto settings = platform::sdk::SdkSimulatorSettings::Parse(
+      R"({"delivery": "manual", "consent": {"region": "Eea", "form": "manual"}})", e->log());
+  ASSERT_TRUE(settings);
+  auto& sdk = e->Get<platform::sdk::SdkServices>();
+  sdk.UseSimulators(*settings);
+  auto* consent = sdk.consentSimulator();
+  ASSERT_NE(consent, nullptr);
+  consent->Update({}, [](std::optional<platform::sdk::FormError>) {});
+  consent->Advance(60'000);
+  bool answered = false;
+  consent->LoadAndShowConsentFormIfRequired(
+      [&](std::optional<platform::sdk::FormError> error) { answered = !error; });
+  consent->Advance(60'000);
+  ASSERT_TRUE(consent->IsFormShowing());
+  Frame f = Draw(view, *e);
+  const auto& form = view.ads().layout().consentForm();
+  ASSERT_TRUE(form);
+  // The form's panel is drawn where the layout has it, over a darkened game.
+  EXPECT_LE(ColourDistance(f.At(form->panel.x + 3, form->panel.yMax() - 3), {219, 224, 230, 255}),
+            3);
+  EXPECT_LT(f.At(5, 5).g, 40);
+  EXPECT_TRUE(Tap({5, 5}));
+  EXPECT_TRUE(consent->IsFormShowing()) << "a press beside the button answers nothing";
+  EXPECT_EQ(gameClicks, 0);
+  EXPECT_TRUE(Tap(form->answerButton.center()));
+  consent->Advance(0);
+  EXPECT_FALSE(consent->IsFormShowing());
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(consent->PeekConsentStatus(), platform::sdk::ConsentStatus::Obtained);
+}
+
 }  // namespace
