@@ -1,6 +1,7 @@
 #include "app/lib/Autoplay.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -23,11 +24,11 @@ std::string Quote(const std::string& s) {
 
 class Bot {
  public:
-  Bot(ScenarioRunner& r, std::ostream& out) : r_(r), out_(out) {}
+  explicit Bot(ScenarioRunner& r) : r_(r) {}
 
   bool Do(const std::string& line) {
     if (!r_.Do(line)) {
-      out_ << "BOT cannot do: " << line << '\n';
+      r_.Print("BOT cannot do: " + line);
       return false;
     }
     return true;
@@ -121,8 +122,8 @@ class Bot {
     Do(std::string("up ") + up);
     bool finished = done() || Until(done, 3.0);
     if (!finished)
-      out_ << "BOT " << name
-           << " not finished; still to work: " << Ask("part " + Quote(name) + " coverage") << '\n';
+      r_.Print("BOT " + name +
+               " not finished; still to work: " + Ask("part " + Quote(name) + " coverage"));
     return finished;
   }
 
@@ -136,7 +137,6 @@ class Bot {
 
  private:
   ScenarioRunner& r_;
-  std::ostream& out_;
 };
 
 }  // namespace
@@ -151,7 +151,7 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
   ScenarioRunner runner(
       options,
       [&options](engine::Engine& e, std::string& err) { return SetUpGame(e, options, err); }, out);
-  Bot bot(runner, out);
+  Bot bot(runner);
   if (!bot.Do("start")) return 1;
   engine::Engine& e = *runner.engine();
   int cashBefore = std::stoi(bot.Ask("cash") == "none" ? "0" : bot.Ask("cash"));
@@ -227,8 +227,11 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
   int cashAfter = cashText.empty() || cashText == "none" ? 0 : std::stoi(cashText);
   bool delivered = bot.Ask("spawned") == "false" && cashAfter > cashBefore;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  out << "AUTOPLAY orders delivered: " << (delivered ? 1 : 0) << ", cash " << cashBefore << " -> "
-      << cashAfter << ", game time " << e.time().time << " s, wall time " << wall << " s\n";
+  char summary[256];
+  std::snprintf(summary, sizeof summary,
+                "AUTOPLAY orders delivered: %d, cash %d -> %d, game time %.1f s, wall time %.2f s",
+                delivered ? 1 : 0, cashBefore, cashAfter, e.time().time, wall);
+  runner.Print(summary);
   bot.Do("quit");
   return delivered && ok ? 0 : 1;
 }

@@ -63,8 +63,7 @@ bool ScenarioRunner::Start(std::string& error) {
   engine_ = std::make_unique<engine::Engine>(eo);
   engine_->log().StartCapture();
   engine_->log().AddSink([this](const engine::LogEntry& e) {
-    if (!options_.quiet || e.level != engine::LogLevel::Info)
-      out_ << engine::Log::Format(e) << '\n';
+    if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
   });
   logMark_ = 0;
   for (const auto& [key, value] : pendingPrefs_) engine_->settings().SetInt(key, value);
@@ -97,13 +96,19 @@ void ScenarioRunner::Wait(double seconds) {
   }
 }
 
+void ScenarioRunner::Print(const std::string& line) {
+  std::lock_guard lock(outMutex_);
+  out_ << line << '\n';
+  out_.flush();
+}
+
 void ScenarioRunner::Fail(const ScenarioCommand& cmd, const std::string& what) {
   failed_ = true;
-  out_ << "EXPECT FAILED line " << cmd.line << ": " << what << '\n';
+  Print("EXPECT FAILED line " + std::to_string(cmd.line) + ": " + what);
 }
 
 void ScenarioRunner::ScriptError(const ScenarioCommand& cmd, const std::string& what) {
-  out_ << "SCRIPT ERROR line " << cmd.line << ": " << what << '\n';
+  Print("SCRIPT ERROR line " + std::to_string(cmd.line) + ": " + what);
 }
 
 engine::GameObject* ScenarioRunner::FindButton(const std::string& handler, const std::string& arg,
@@ -313,7 +318,7 @@ ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
   } else if (c == "expect") {
     return Expect(cmd);
   } else if (c == "dump") {
-    out_ << "STATE " << Dump() << '\n';
+    Print("STATE " + Dump());
   } else if (c == "look" || c == "go") {
     if (!need(1)) return Outcome::ScriptError;
     GameQueries queries(*engine_);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ class ScenarioRunner {
   // A query's answer ("" for an unknown one).
   std::string Ask(const std::string& query);
   bool anyExpectationFailed() const { return failed_; }
+  // Writes one whole line to the output; safe against log lines arriving from SDK threads.
+  void Print(const std::string& line);
 
   // Frame helpers, also used by the autoplay bot.
   void Frames(long n);
@@ -64,6 +67,7 @@ class ScenarioRunner {
   CommandLine options_;
   GameSetup setup_;
   std::ostream& out_;
+  std::mutex outMutex_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::pair<std::string, int>> pendingPrefs_;
   std::size_t logMark_ = 0;
