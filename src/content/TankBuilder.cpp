@@ -1,5 +1,6 @@
 #include "content/TankBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/PartPictures.h"
@@ -21,7 +22,9 @@ namespace {
 engine::Vector3 OffsetFor(const ShapeData& shape) {
   float side = shape.position.x > 0.05f ? 1.0f : shape.position.x < -0.05f ? -1.0f : 0.0f;
   float along = side == 0 ? (shape.position.z >= 0 ? 1.0f : -1.0f) : 0.0f;
-  return {side * 1.2f, 0.9f, along * 1.2f};
+  // Lifted no higher than a standing player can still look at (about 2.2 m).
+  float lift = std::clamp(2.2f - shape.position.y, 0.0f, 0.9f);
+  return {side * 1.2f, lift, along * 1.2f};
 }
 
 std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shape) {
