@@ -159,7 +159,6 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &mesh.vbo);
     glDeleteBuffers(1, &mesh.ibo);
   }
-  for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   GLuint buffers[] = {particleInstances_, dropletVbo_, dropletIbo_};
   glDeleteBuffers(3, buffers);
@@ -247,26 +246,10 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(const std::shared_ptr<engin
 }
 
 GLuint SceneRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& texture) {
-  GpuTexture& gpu = textures_[texture.get()];
-  if (gpu.source.expired() || gpu.source.lock() != texture) {
-    gpu.source = texture;
-    gpu.version = 0;
-  }
-  if (!gpu.id) glGenTextures(1, &gpu.id);
-  if (gpu.version != texture->version()) {
-    glBindTexture(GL_TEXTURE_2D, gpu.id);
-    // Texture rows are stored bottom-up, which is what GL expects.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gpu.version = texture->version();
-    ++textureUploads_;
-  }
-  return gpu.id;
+  bool uploaded = false;
+  GLuint id = textures_.Get(texture, uploaded);
+  if (uploaded) ++textureUploads_;
+  return id;
 }
 
 void SceneRenderer::Collect(engine::Engine& engine, const engine::Transform* cameraTransform,
@@ -483,14 +466,7 @@ void SceneRenderer::ReleaseUnused() {
     glDeleteBuffers(1, &it->second.ibo);
     it = meshes_.erase(it);
   }
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (!it->second.source.expired()) {
-      ++it;
-      continue;
-    }
-    glDeleteTextures(1, &it->second.id);
-    it = textures_.erase(it);
-  }
+  textures_.FreeReleased();
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/window/GlShader.h"
+#include "app/window/GlTextureCache.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 
@@ -62,11 +63,6 @@ class SceneRenderer {
     std::weak_ptr<engine::Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-  };
-  struct GpuTexture {
-    std::weak_ptr<engine::Texture2D> source;
-    GLuint id = 0;
-    std::uint64_t version = 0;
   };
   // The lit program in its two variants (with and without a texture) and its uniforms.
   struct LitProgram {
@@ -126,7 +122,7 @@ class SceneRenderer {
   float outlinePixel_ = 0.001f;
 
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
-  std::unordered_map<const engine::Texture2D*, GpuTexture> textures_;
+  GlTextureCache textures_{GL_REPEAT};
   int drawCalls_ = 0;
   int viewModelDraws_ = 0;
   int textureUploads_ = 0;

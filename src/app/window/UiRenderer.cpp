@@ -106,7 +106,6 @@ std::string RichTextToDraw(const std::string& text, engine::Color& color) {
 }  // namespace
 
 UiRenderer::~UiRenderer() {
-  for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
   if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -146,24 +145,10 @@ bool UiRenderer::Init(std::string& error) {
 
 GLuint UiRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& texture) {
   if (!texture) return white_;
-  GpuTexture& gpu = textures_[texture.get()];
-  if (gpu.source.expired() || gpu.source.lock() != texture) {
-    gpu.source = texture;
-    gpu.version = 0;
-  }
-  if (!gpu.id) glGenTextures(1, &gpu.id);
-  if (gpu.version != texture->version()) {
-    glBindTexture(GL_TEXTURE_2D, gpu.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gpu.version = texture->version();
-    boundTexture_ = 0;
-  }
-  return gpu.id;
+  bool uploaded = false;
+  GLuint id = textures_.Get(texture, uploaded);
+  if (uploaded) boundTexture_ = 0;  // the upload rebound GL_TEXTURE_2D
+  return id;
 }
 
 void UiRenderer::Bind(GLuint texture, int mode) {
@@ -396,14 +381,7 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (!it->second.source.expired()) {
-      ++it;
-      continue;
-    }
-    glDeleteTextures(1, &it->second.id);
-    it = textures_.erase(it);
-  }
+  textures_.FreeReleased();
   // No canvas yet means no UI; the window does not create the toolkit itself.
   auto* events = engine.TryGet<engine::UIEvents>();
   if (!events) return;

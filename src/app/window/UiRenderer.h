@@ -4,11 +4,11 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "app/window/FontAtlas.h"
 #include "app/window/GlShader.h"
+#include "app/window/GlTextureCache.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
@@ -65,12 +65,7 @@ class UiRenderer {
   std::optional<engine::Rect> clip_;
   int width_ = 1, height_ = 1;
   std::vector<Vertex> vertices_;
-  struct GpuTexture {
-    std::weak_ptr<engine::Texture2D> source;
-    GLuint id = 0;
-    std::uint64_t version = 0;
-  };
-  std::unordered_map<const engine::Texture2D*, GpuTexture> textures_;
+  GlTextureCache textures_{GL_CLAMP_TO_EDGE};
 };
 
 }  // namespace app
