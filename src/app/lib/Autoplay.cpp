@@ -1,8 +1,10 @@
 #include "app/lib/Autoplay.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -22,9 +24,30 @@ std::string Quote(const std::string& s) {
   return "\"" + s + "\"";
 }
 
+long PeakMemoryKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// What the engine holds between two orders; a run that leaks objects, timed calls or routines
+// shows it here.
+struct Census {
+  std::size_t objects = 0;
+  std::size_t timedCalls = 0;
+  std::size_t routines = 0;
+  bool operator==(const Census&) const = default;
+  std::string Text() const {
+    return "objects " + std::to_string(objects) + ", timed calls " + std::to_string(timedCalls) +
+           ", routines " + std::to_string(routines);
+  }
+};
+
 class Bot {
  public:
   explicit Bot(ScenarioRunner& r) : r_(r) {}
+
+  engine::Engine& engine() { return *r_.engine(); }
 
   bool Do(const std::string& line) {
     if (!r_.Do(line)) {
@@ -34,15 +57,23 @@ class Bot {
     return true;
   }
   std::string Ask(const std::string& q) { return r_.Ask(q); }
+  int Cash() {
+    std::string text = Ask("cash");
+    return text.empty() || text == "none" ? 0 : std::stoi(text);
+  }
   // Runs frames until `done` holds or `seconds` of game time pass.
   bool Until(const std::function<bool()>& done, double seconds) {
-    engine::Engine& e = *r_.engine();
-    double end = e.time().time + seconds;
+    double end = engine().time().time + seconds;
     while (!done()) {
-      if (e.time().time > end || e.quitRequested()) return false;
+      if (engine().time().time > end || engine().quitRequested()) return false;
       r_.Frames(1);
     }
     return true;
+  }
+
+  Census Count() {
+    engine::Engine& e = engine();
+    return {e.objectCount(), e.timedCalls().pending(), e.routines().count()};
   }
 
   Tank* OrderTank() {
@@ -54,17 +85,102 @@ class Bot {
   std::vector<TankPart*> PartsNeeding(TaskState task) {
     std::vector<TankPart*> out;
     if (Tank* tank = OrderTank())
-      for (const auto& ref : tank->tankParts) {
-        TankPart* p = ref.get();
-        if (!p || p->allTasksCompleted) continue;
-        const auto& tasks = p->partProperties.Tasks;
-        if (p->currentTaskIndex >= 0 && p->currentTaskIndex < static_cast<int>(tasks.size()) &&
-            tasks[static_cast<std::size_t>(p->currentTaskIndex)] == task)
-          out.push_back(p);
-      }
+      for (const auto& ref : tank->tankParts)
+        if (TankPart* p = ref.get(); p && Needs(*p, task)) out.push_back(p);
     return out;
   }
 
+  // From the main menu into the workshop, until its start sequence has handed over to play.
+  bool EnterWorkshop() {
+    r_.Frames(30);
+    if (!Do("press OnPressPlay")) return false;
+    if (!Until([&] { return engine().activeScene() == 1; }, 10)) return false;
+    r_.Wait(2.5);
+    return true;
+  }
+
+  bool BackToMenuAndIn() {
+    if (!Do("press OnPressPause") || !Do("press OnPressHome")) return false;
+    if (!Until([&] { return engine().activeScene() == 0; }, 5)) return false;
+    return EnterWorkshop();
+  }
+
+  bool Restart() {
+    pastGameTime_ += engine().time().time;
+    return Do("restart") && EnterWorkshop();
+  }
+
+  // Game time over every start of the game in this run.
+  double GameTime() { return pastGameTime_ + engine().time().time; }
+
+  // Waits for the next mail (walking into the tutorial's zone while the tutorial asks for it)
+  // and accepts it.
+  bool AcceptOrder() {
+    if (Ask("tutorial") == "0") {
+      Do("go " + Quote("Tutorial Zone"));
+      r_.Frames(10);
+    }
+    if (!Until([&] { return Ask("mail") != "none"; }, 60)) {
+      r_.Print("BOT no mail came");
+      return false;
+    }
+    Do("look Computer");
+    Do("interact");
+    Do("press OnPressMailBoxIcon");
+    Do("mail accept");
+    r_.Frames(10);
+    Do("press OnPressCloseMailBoxPanel");
+    Do("press OnPressClosePcPanel");
+    if (!OrderTank()) {
+      r_.Print("BOT no tank came into the workshop");
+      return false;
+    }
+    return true;
+  }
+
+  // Every task of the tank in the workshop, in the order the tasks come.
+  void WorkOrder() {
+    Do("press OnPressDisasmbling");
+    for (TankPart* p : PartsNeeding(TaskState::Disassembling)) Work(*p, 3);
+    r_.Wait(1);
+    Do("press OnPressTankPartsPanel");
+    if (Tank* tank = OrderTank())
+      for (const auto& ref : tank->tankParts)
+        if (ref && !ref->gameObject().activeInHierarchy() && !ref->isReapiredFlag) {
+          Do("repair " + Quote(ref->partProperties.partName));
+          r_.Wait(2.3);
+        }
+    Do("press OnPressCloseStroagePanel");
+    Do("press OnOressAssembly");
+    for (TankPart* p : PartsNeeding(TaskState::Assembling)) Work(*p, 3);
+    r_.Wait(1);
+
+    if (!PartsNeeding(TaskState::Replacement).empty()) {
+      DropCarried();
+      Do("go " + Quote("Replacement Tool Pickup"));
+      for (TankPart* p : PartsNeeding(TaskState::Replacement)) Work(*p, 4);
+    }
+    SprayAll(TaskState::Sanding, "Sanding Tool", "OnPointerDownRust", "OnPointerUpRust", 2.5);
+    SprayAll(TaskState::Painting, "Painting Gun", "OnPointerDownPaint", "OnPointerUpPaint", 1);
+  }
+
+  // Delivers the tank from its mail; true when it left the workshop and its reward was paid.
+  bool Deliver(int& reward, int& cashBefore, int& cashAfter) {
+    Tank* tank = OrderTank();
+    reward = tank ? tank->missionReward : 0;
+    cashBefore = Cash();
+    Do("look Computer");
+    Do("interact");
+    Do("press OnPressMailBoxIcon");
+    Do("mail deliver");
+    r_.Frames(10);
+    Do("press OnPressCloseMailBoxPanel");
+    Do("press OnPressClosePcPanel");
+    cashAfter = Cash();
+    return Ask("spawned") == "false" && cashAfter - cashBefore == reward && reward > 0;
+  }
+
+ private:
   // Looks at the part and interacts, then waits for its task index to move.
   bool Work(TankPart& part, double wait) {
     std::string name = part.partProperties.partName;
@@ -74,6 +190,36 @@ class Bot {
     Do("look " + Quote(name));
     Do("interact");
     return Until([&] { return !ref || ref->currentTaskIndex != before; }, wait);
+  }
+
+  static bool Needs(const TankPart& part, TaskState task) {
+    const auto& tasks = part.partProperties.Tasks;
+    return !part.allTasksCompleted && part.currentTaskIndex >= 0 &&
+           part.currentTaskIndex < static_cast<int>(tasks.size()) &&
+           tasks[static_cast<std::size_t>(part.currentTaskIndex)] == task;
+  }
+
+  // Sprays every part whose task it is, with the tool for it; the spray reaches neighbours too,
+  // so a part may be done before its turn comes. Parts left unfinished get another round.
+  void SprayAll(TaskState task, const std::string& tool, const char* down, const char* up,
+                double settle) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<engine::Ref<TankPart>> parts;
+      for (TankPart* p : PartsNeeding(task)) parts.emplace_back(p);
+      if (parts.empty()) return;
+      TakeTool(tool);
+      for (const auto& part : parts)
+        if (part && Needs(*part, task)) Spray(*part, down, up);
+      r_.Wait(settle);
+    }
+  }
+
+  void TakeTool(const std::string& tool) {
+    if (Ask("carried") == tool) return;
+    DropCarried();
+    Do("look " + Quote(tool));
+    Do("interact");
+    r_.Frames(40);
   }
 
   // Holds a spray button and sweeps the aim over every open face of the part, spot by spot,
@@ -135,9 +281,20 @@ class Bot {
     return Ask("carried") == "none";
   }
 
- private:
   ScenarioRunner& r_;
+  double pastGameTime_ = 0;
 };
+
+// Between orders the bot sometimes restarts the game or goes home to the menu and back, so a long
+// run also covers scene changes and loading the saves again.
+enum class Interlude { None, Home, Restart };
+
+Interlude InterludeBefore(int order) {
+  if (order <= 1) return Interlude::None;
+  if (order % 5 == 0) return Interlude::Restart;
+  if (order % 5 == 3) return Interlude::Home;
+  return Interlude::None;
+}
 
 }  // namespace
 
@@ -153,87 +310,71 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
       [&options](engine::Engine& e, std::string& err) { return SetUpGame(e, options, err); }, out);
   Bot bot(runner);
   if (!bot.Do("start")) return 1;
-  engine::Engine& e = *runner.engine();
-  int cashBefore = std::stoi(bot.Ask("cash") == "none" ? "0" : bot.Ask("cash"));
-  runner.Frames(30);
-  bot.Do("press OnPressPlay");
-  bot.Until([&] { return e.activeScene() == 1; }, 10);
-  runner.Wait(2.5);
+  int cashStart = bot.Cash();
+  bool ok = bot.EnterWorkshop();
 
-  // Tutorial step 0, then the first mail.
-  bot.Do("go " + Quote("Tutorial Zone"));
-  runner.Frames(10);
-  bot.Until([&] { return bot.Ask("mail") != "none"; }, 40);
-  bot.Do("look Computer");
-  bot.Do("interact");
-  bot.Do("press OnPressMailBoxIcon");
-  bot.Do("mail accept");
-  runner.Frames(10);
-  bot.Do("press OnPressCloseMailBoxPanel");
-  bot.Do("press OnPressClosePcPanel");
-
-  bool ok = bot.OrderTank() != nullptr;
-  if (!ok) out << "BOT no tank came into the workshop\n";
-  // Take parts off, pay for their repair, put them back.
-  bot.Do("press OnPressDisasmbling");
-  for (TankPart* p : bot.PartsNeeding(TaskState::Disassembling)) bot.Work(*p, 3);
-  runner.Wait(1);
-  bot.Do("press OnPressTankPartsPanel");
-  if (Tank* tank = bot.OrderTank())
-    for (const auto& ref : tank->tankParts)
-      if (ref && !ref->gameObject().activeInHierarchy() && !ref->isReapiredFlag) {
-        bot.Do("repair " + Quote(ref->partProperties.partName));
-        runner.Wait(2.3);
-      }
-  bot.Do("press OnPressCloseStroagePanel");
-  bot.Do("press OnOressAssembly");
-  for (TankPart* p : bot.PartsNeeding(TaskState::Assembling)) bot.Work(*p, 3);
-  runner.Wait(1);
-
-  // Replacement tasks with the tool from the pickup zone.
-  if (!bot.PartsNeeding(TaskState::Replacement).empty()) {
-    bot.Do("go " + Quote("Replacement Tool Pickup"));
-    for (TankPart* p : bot.PartsNeeding(TaskState::Replacement)) bot.Work(*p, 4);
-  }
-  // Sanding, then painting, with the real sprays.
-  if (!bot.PartsNeeding(TaskState::Sanding).empty()) {
-    bot.DropCarried();
-    bot.Do("look " + Quote("Sanding Tool"));
-    bot.Do("interact");
-    runner.Frames(40);
-    for (TankPart* p : bot.PartsNeeding(TaskState::Sanding))
-      bot.Spray(*p, "OnPointerDownRust", "OnPointerUpRust");
-    runner.Wait(2.5);
-  }
-  if (!bot.PartsNeeding(TaskState::Painting).empty()) {
-    bot.DropCarried();
-    bot.Do("look " + Quote("Painting Gun"));
-    bot.Do("interact");
-    runner.Frames(40);
-    for (TankPart* p : bot.PartsNeeding(TaskState::Painting))
-      bot.Spray(*p, "OnPointerDownPaint", "OnPointerUpPaint");
-    runner.Wait(1);
+  int delivered = 0;
+  Census baseline;
+  long peakAfterFirst = 0;
+  for (int order = 1; ok && order <= options.orders; ++order) {
+    switch (InterludeBefore(order)) {
+      case Interlude::Home:
+        ok = bot.BackToMenuAndIn();
+        break;
+      case Interlude::Restart:
+        ok = bot.Restart();
+        break;
+      case Interlude::None:
+        break;
+    }
+    if (!ok || !bot.AcceptOrder()) {
+      ok = false;
+      break;
+    }
+    std::string tankName = bot.OrderTank()->tankName;
+    bot.WorkOrder();
+    int reward = 0, before = 0, after = 0;
+    if (!bot.Deliver(reward, before, after)) {
+      runner.Print("BOT order " + std::to_string(order) + " (" + tankName +
+                   ") not delivered and paid: reward " + std::to_string(reward) + ", cash " +
+                   std::to_string(before) + " -> " + std::to_string(after));
+      ok = false;
+      break;
+    }
+    ++delivered;
+    // Let the delivery's own timed calls run out before counting what the engine still holds.
+    runner.Wait(3);
+    Census census = bot.Count();
+    long peak = PeakMemoryKb();
+    if (order == 1) {
+      baseline = census;
+      peakAfterFirst = peak;
+    }
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "AUTOPLAY order %d: %s paid %d (cash %d -> %d), %s, peak memory %.1f MB", order,
+                  tankName.c_str(), reward, before, after, census.Text().c_str(),
+                  static_cast<double>(peak) / 1024.0);
+    runner.Print(line);
+    if (!(census == baseline)) {
+      runner.Print("BOT after order " + std::to_string(order) + " the engine holds " +
+                   census.Text() + ", after the first " + baseline.Text());
+      ok = false;
+    }
+    if (static_cast<double>(peak) > 1.1 * static_cast<double>(peakAfterFirst)) {
+      runner.Print("BOT peak memory grew more than 10 % since the first order");
+      ok = false;
+    }
   }
 
-  // Deliver from the mail.
-  bot.Do("look Computer");
-  bot.Do("interact");
-  bot.Do("press OnPressMailBoxIcon");
-  bot.Do("mail deliver");
-  runner.Frames(10);
-  bot.Do("press OnPressCloseMailBoxPanel");
-  bot.Do("press OnPressClosePcPanel");
-  std::string cashText = bot.Ask("cash");
-  int cashAfter = cashText.empty() || cashText == "none" ? 0 : std::stoi(cashText);
-  bool delivered = bot.Ask("spawned") == "false" && cashAfter > cashBefore;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   char summary[256];
   std::snprintf(summary, sizeof summary,
                 "AUTOPLAY orders delivered: %d, cash %d -> %d, game time %.1f s, wall time %.2f s",
-                delivered ? 1 : 0, cashBefore, cashAfter, e.time().time, wall);
+                delivered, cashStart, bot.Cash(), bot.GameTime(), wall);
   runner.Print(summary);
   bot.Do("quit");
-  return delivered && ok ? 0 : 1;
+  return ok && delivered == options.orders ? 0 : 1;
 }
 
 }  // namespace app

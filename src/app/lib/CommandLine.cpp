@@ -67,6 +67,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--frames needs a non-negative integer, got '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--orders") {
+      auto* v = value("--orders");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.orders) || cl.orders < 1) {
+        error = "--orders needs a positive integer, got '" + *v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--bench-frames") {
       auto* v = value("--bench-frames");
       if (!v) return std::nullopt;
@@ -87,6 +94,8 @@ std::string CommandLine::Usage() {
          "  (no options)        open the window with the main menu\n"
          "  --headless          run without a window (with --frames N)\n"
          "  --autoplay          a bot plays the first order to delivery, printing the log\n"
+         "  --orders N          autoplay: play N orders back to back on one save, going home\n"
+         "                      to the menu or restarting between some (default 1)\n"
          "  --scenario FILE     drive the game from a script of player actions\n"
          "  --screenshot FILE   window: save a PNG after --frames N frames (default 30), drawn\n"
          "                      after the --scenario when one is given, and exit\n"

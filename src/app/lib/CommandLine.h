@@ -17,6 +17,7 @@ struct CommandLine {
   std::string screenshotFile;
   std::string sdkScript;  // SDK simulator script (file)
   long frames = -1;       // headless: frames to run (-1: until the game quits or the bot ends)
+  int orders = 1;         // autoplay: orders the bot plays back to back
   long benchFrames = 0;   // window: frames to time after the optional scenario (0: no bench)
   bool quiet = false;
 

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
 #include "game/persistence/SerializationManager.h"
+#include "game/player/InteractableObjects.h"
 #include "game/restoration/TankPart.h"
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/UIController.h"
@@ -402,6 +403,15 @@ bool ScenarioRunner::Look(engine::GameObject& target, engine::Vector3 offset) {
       if (t->gameObject().name() == h) return true;
     return false;
   };
+  // Walls, the floor and other props cannot be hovered: looking at one means the view ray rests
+  // on it, which leaves nothing hovered (and a carried item can be thrown).
+  if (!target.GetComponentInParent<InteractableObjects>() &&
+      target.GetComponentsInChildren<InteractableObjects>(true).empty()) {
+    bool onTarget = hands.StandAndFace(target, offset);
+    Frames(2);
+    hovered_ = hands.Hovered();
+    return onTarget;
+  }
   // The centre first, then lower and higher, for parts half hidden behind their neighbours.
   engine::Vector3 centre, half;
   PlayerActions::Bounds(target, centre, half);
