@@ -49,6 +49,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       auto* v = value("--data-dir");
       if (!v) return std::nullopt;
       cl.dataDir = *v;
+    } else if (a == "--assets") {
+      auto* v = value("--assets");
+      if (!v) return std::nullopt;
+      cl.assetsDir = *v;
     } else if (a == "--sdk-script") {
       auto* v = value("--sdk-script");
       if (!v) return std::nullopt;
@@ -100,6 +104,7 @@ std::string CommandLine::Usage() {
          "  --screenshot FILE   window: save a PNG after --frames N frames (default 30), drawn\n"
          "                      after the --scenario when one is given, and exit\n"
          "  --data-dir DIR      where saves and settings live (default: XDG data home)\n"
+         "  --assets DIR        designer data to play (default: the build's assets folder)\n"
          "  --seed N            seed of the one random generator (runs replay exactly)\n"
          "  --sdk-script FILE   script for the ad, consent and attribution simulators\n"
          "  --frames N          headless: number of frames to run; window: frames before the shot\n"

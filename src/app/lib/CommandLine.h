@@ -12,6 +12,7 @@ struct CommandLine {
   enum class Mode { Window, Headless, Autoplay, Scenario, Help, Version };
   Mode mode = Mode::Window;
   std::string dataDir;
+  std::string assetsDir;  // designer data (default: the build's assets folder)
   std::uint64_t seed = 0x5eed;
   std::string scenarioFile;
   std::string screenshotFile;

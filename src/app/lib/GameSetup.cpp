@@ -21,7 +21,9 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
     sdk.seed = cl.seed;
   }
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
-  return content::RegisterGame(engine, content::GameConfig{}, error);
+  content::GameConfig config;
+  config.assetsDir = cl.assetsDir;
+  return content::RegisterGame(engine, config, error);
 }
 
 }  // namespace app
