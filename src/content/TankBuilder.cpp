@@ -27,8 +27,59 @@ engine::Vector3 OffsetFor(const ShapeData& shape) {
   return {side * 1.2f, lift, along * 1.2f};
 }
 
-std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shape) {
-  engine::Vector3 on = shape.position, off = shape.position + OffsetFor(shape);
+// Half extents, along the tank's axes, of the part's shape turned by its rotation.
+engine::Vector3 HalfExtents(const ShapeData& shape) {
+  engine::Quaternion r = engine::Quaternion::Euler(shape.rotation);
+  engine::Vector3 ax = r * engine::Vector3{shape.size.x / 2, 0, 0},
+                  ay = r * engine::Vector3{0, shape.size.y / 2, 0},
+                  az = r * engine::Vector3{0, 0, shape.size.z / 2};
+  return {std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
+          std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+          std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+}
+
+// Where each part hangs while it is off the tank. Neighbours lifted the same way would hang
+// inside one another (a periscope inside the toolbox it stands on), and a part hidden inside
+// another can be neither looked at nor put back; so, bigger parts first, a part that would touch
+// one already placed is moved further out until it hangs free, outside the bigger one.
+std::vector<engine::Vector3> OffPositions(const std::vector<PartData>& parts) {
+  constexpr float kGap = 0.05f;
+  std::vector<std::size_t> order(parts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto volume = [&](std::size_t i) {
+    const engine::Vector3& s = parts[i].shape.size;
+    return s.x * s.y * s.z;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return volume(a) > volume(b); });
+  std::vector<engine::Vector3> centres(parts.size()), halves(parts.size());
+  std::vector<std::size_t> placed;
+  for (std::size_t index : order) {
+    const ShapeData& shape = parts[index].shape;
+    engine::Vector3 offset = OffsetFor(shape);
+    engine::Vector3 out{offset.x, 0, offset.z};
+    out = out.sqrMagnitude() > 0 ? out.normalized() * 0.4f : engine::Vector3{0, 0, 0.4f};
+    engine::Vector3 half = HalfExtents(shape);
+    engine::Vector3 at = shape.position + offset;
+    auto touches = [&](engine::Vector3 c) {
+      for (std::size_t i : placed)
+        if (std::fabs(c.x - centres[i].x) < half.x + halves[i].x + kGap &&
+            std::fabs(c.y - centres[i].y) < half.y + halves[i].y + kGap &&
+            std::fabs(c.z - centres[i].z) < half.z + halves[i].z + kGap)
+          return true;
+      return false;
+    };
+    for (int step = 0; step < 12 && touches(at); ++step) at = at + out;
+    centres[index] = at;
+    halves[index] = half;
+    placed.push_back(index);
+  }
+  return centres;
+}
+
+std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shape,
+                                                           engine::Vector3 off) {
+  engine::Vector3 on = shape.position;
   auto takeOff = engine::AnimationClip::Create("TakeOff");
   takeOff->AddPositionKeys("", {{0.0f, on}, {0.4f, off}});
   auto putBack = engine::AnimationClip::Create("Assembly");
@@ -60,7 +111,9 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
   tank->taskDetails = data.order;
   tank->missionReward = data.reward;
 
-  for (const PartData& p : data.parts) {
+  const std::vector<engine::Vector3> offPositions = OffPositions(data.parts);
+  for (std::size_t index = 0; index < data.parts.size(); ++index) {
+    const PartData& p = data.parts[index];
     engine::GameObject* object = engine.CreateGameObject(p.name, &root->transform());
     object->transform().setLocalPosition(p.shape.position);
     object->transform().setLocalEulerAngles(p.shape.rotation);
@@ -78,7 +131,7 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
     part->paintRatio = p.workRatio;
 
     auto* animator = object->AddComponent<engine::Animator>();
-    animator->setController(PartAnimations(p.shape));
+    animator->setController(PartAnimations(p.shape, offPositions[index]));
     animator->setEnabled(false);
     object->AddComponent<platform::outline::Outline>()->setEnabled(false);
 

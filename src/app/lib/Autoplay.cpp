@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/lib/GameQueries.h"
 #include "app/lib/GameSetup.h"
 #include "app/lib/PlayerActions.h"
 #include "app/lib/ScenarioRunner.h"
@@ -71,9 +72,11 @@ class Bot {
     return true;
   }
 
+  // What the engine holds, with the pickup zones used up since the workshop was entered counted
+  // back in: a zone leaves the scene by design once it has handed out its tool.
   Census Count() {
     engine::Engine& e = engine();
-    return {e.objectCount(), e.timedCalls().pending(), e.routines().count()};
+    return {e.objectCount() + zonesUsed_, e.timedCalls().pending(), e.routines().count()};
   }
 
   Tank* OrderTank() {
@@ -100,6 +103,7 @@ class Bot {
   }
 
   bool BackToMenuAndIn() {
+    zonesUsed_ = 0;
     if (!Do("press OnPressPause") || !Do("press OnPressHome")) return false;
     if (!Until([&] { return engine().activeScene() == 0; }, 5)) return false;
     return EnterWorkshop();
@@ -107,6 +111,7 @@ class Bot {
 
   bool Restart() {
     pastGameTime_ += engine().time().time;
+    zonesUsed_ = 0;
     return Do("restart") && EnterWorkshop();
   }
 
@@ -138,30 +143,81 @@ class Bot {
     return true;
   }
 
-  // Every task of the tank in the workshop, in the order the tasks come.
+  // Every task of the tank in the workshop. A round goes through the kinds of work in the order
+  // they usually come; a part whose list puts them otherwise (a replacement after painting) is
+  // taken up by the next round.
   void WorkOrder() {
-    Do("press OnPressDisasmbling");
-    for (TankPart* p : PartsNeeding(TaskState::Disassembling)) Work(*p, 3);
-    r_.Wait(1);
-    Do("press OnPressTankPartsPanel");
+    for (int round = 0; round < 3 && Progress() < TotalTasks(); ++round) {
+      int before = Progress();
+      WorkRound();
+      if (Progress() == before) break;
+    }
+  }
+
+  // Tasks done over all parts of the tank in the workshop, and tasks there are in all.
+  int Progress() {
+    int done = 0;
     if (Tank* tank = OrderTank())
       for (const auto& ref : tank->tankParts)
-        if (ref && !ref->gameObject().activeInHierarchy() && !ref->isReapiredFlag) {
-          Do("repair " + Quote(ref->partProperties.partName));
-          r_.Wait(2.3);
-        }
-    Do("press OnPressCloseStroagePanel");
-    Do("press OnOressAssembly");
-    for (TankPart* p : PartsNeeding(TaskState::Assembling)) Work(*p, 3);
-    r_.Wait(1);
+        if (ref) done += std::max(0, ref->currentTaskIndex);
+    return done;
+  }
+  int TotalTasks() {
+    int total = 0;
+    if (Tank* tank = OrderTank())
+      for (const auto& ref : tank->tankParts)
+        if (ref) total += static_cast<int>(ref->partProperties.Tasks.size());
+    return total;
+  }
 
+  void WorkRound() {
+    if (!PartsNeeding(TaskState::Disassembling).empty()) {
+      Do("press OnPressDisasmbling");
+      for (TankPart* p : PartsNeeding(TaskState::Disassembling)) {
+        // A part taken off rises for a moment before it goes to storage; it would stand in the
+        // view of its neighbours.
+        engine::Ref<TankPart> part(p);
+        if (Work(*p, 3)) Until([&] { return !part || !part->gameObject().activeInHierarchy(); }, 2);
+      }
+      r_.Wait(1);
+    }
+    if (!PartsNeeding(TaskState::Assembling).empty()) {
+      Do("press OnPressTankPartsPanel");
+      if (Tank* tank = OrderTank())
+        for (const auto& ref : tank->tankParts)
+          if (ref && !ref->gameObject().activeInHierarchy() && !ref->isReapiredFlag) {
+            Do("repair " + Quote(ref->partProperties.partName));
+            r_.Wait(2.3);
+          }
+      Do("press OnPressCloseStroagePanel");
+      Do("press OnOressAssembly");
+      for (TankPart* p : PartsNeeding(TaskState::Assembling)) Work(*p, 3);
+      r_.Wait(1);
+    }
     if (!PartsNeeding(TaskState::Replacement).empty()) {
       DropCarried();
-      Do("go " + Quote("Replacement Tool Pickup"));
+      // The zone hands out its tool once and goes; the workshop has it again when it is entered
+      // anew, so the bot goes home and back for it like a player would.
+      if (!GameQueries(engine()).FindObject(kReplacementZone)) BackToMenuAndIn();
+      if (Do("go " + Quote(kReplacementZone)) &&
+          !GameQueries(engine()).FindObject(kReplacementZone))
+        ++zonesUsed_;
       for (TankPart* p : PartsNeeding(TaskState::Replacement)) Work(*p, 4);
     }
     SprayAll(TaskState::Sanding, "Sanding Tool", "OnPointerDownRust", "OnPointerUpRust", 2.5);
     SprayAll(TaskState::Painting, "Painting Gun", "OnPointerDownPaint", "OnPointerUpPaint", 1);
+  }
+
+  // The parts of the tank in the workshop that still have work, with the task they wait for.
+  std::string UnfinishedParts() {
+    std::string out;
+    if (Tank* tank = OrderTank())
+      for (const auto& ref : tank->tankParts)
+        if (ref && !ref->allTasksCompleted)
+          out += (out.empty() ? "" : ", ") + ref->partProperties.partName + " (task " +
+                 std::to_string(ref->currentTaskIndex) + " of " +
+                 std::to_string(ref->partProperties.Tasks.size()) + ")";
+    return out.empty() ? "none" : out;
   }
 
   // Delivers the tank from its mail; true when it left the workshop and its reward was paid.
@@ -206,20 +262,25 @@ class Bot {
     for (int round = 0; round < 3; ++round) {
       std::vector<engine::Ref<TankPart>> parts;
       for (TankPart* p : PartsNeeding(task)) parts.emplace_back(p);
-      if (parts.empty()) return;
-      TakeTool(tool);
+      if (parts.empty() || !TakeTool(tool)) return;
       for (const auto& part : parts)
         if (part && Needs(*part, task)) Spray(*part, down, up);
       r_.Wait(settle);
     }
   }
 
-  void TakeTool(const std::string& tool) {
-    if (Ask("carried") == tool) return;
-    DropCarried();
-    Do("look " + Quote(tool));
-    Do("interact");
-    r_.Frames(40);
+  // Picks up the tool (putting down what is carried first); false when the hands hold something
+  // else afterwards.
+  bool TakeTool(const std::string& tool) {
+    for (int attempt = 0; attempt < 2 && Ask("carried") != tool; ++attempt) {
+      DropCarried();
+      Do("look " + Quote(tool));
+      Do("interact");
+      r_.Frames(40);
+    }
+    if (Ask("carried") == tool) return true;
+    r_.Print("BOT cannot take the " + tool + "; carrying " + Ask("carried"));
+    return false;
   }
 
   // Holds a spray button and sweeps the aim over every open face of the part, spot by spot,
@@ -273,16 +334,25 @@ class Bot {
     return finished;
   }
 
+  // Throws the carried item against a bare wall, each tool against a wall of its own so that one
+  // lying on the floor never stands in the view of the other.
   bool DropCarried() {
-    if (Ask("carried") == "none") return true;
-    Do("look " + Quote("Wall West"));  // a bare wall: nothing to hover, so interact throws
+    std::string carried = Ask("carried");
+    if (carried == "none") return true;
+    const char* wall = carried == "Sanding Tool"   ? "Wall South"
+                       : carried == "Painting Gun" ? "Wall North"
+                                                   : "Wall West";
+    Do("look " + Quote(wall));
     Do("interact");
     r_.Frames(30);
     return Ask("carried") == "none";
   }
 
+  static constexpr const char* kReplacementZone = "Replacement Tool Pickup";
+
   ScenarioRunner& r_;
   double pastGameTime_ = 0;
+  std::size_t zonesUsed_ = 0;
 };
 
 // Between orders the bot sometimes restarts the game or goes home to the menu and back, so a long
@@ -308,6 +378,7 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
   ScenarioRunner runner(
       options,
       [&options](engine::Engine& e, std::string& err) { return SetUpGame(e, options, err); }, out);
+  runner.CaptureLog(false);
   Bot bot(runner);
   if (!bot.Do("start")) return 1;
   int cashStart = bot.Cash();
@@ -334,7 +405,9 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
     std::string tankName = bot.OrderTank()->tankName;
     bot.WorkOrder();
     int reward = 0, before = 0, after = 0;
+    std::string unfinished = bot.UnfinishedParts();
     if (!bot.Deliver(reward, before, after)) {
+      runner.Print("BOT parts with work left: " + unfinished);
       runner.Print("BOT order " + std::to_string(order) + " (" + tankName +
                    ") not delivered and paid: reward " + std::to_string(reward) + ", cash " +
                    std::to_string(before) + " -> " + std::to_string(after));

@@ -115,13 +115,18 @@ bool PlayerActions::StandAndFace(engine::GameObject& target, engine::Vector3 off
   }
   engine::Vector3 stand = chosen ? *chosen : fallback.value_or(body->transform().position());
   body->transform().setPosition(stand);
+  // Aimed from the camera itself: it need not sit on the body's axis, and where it is depends
+  // on the turn, so the aim is refined a few times from where the camera ends up.
   engine::Vector3 eye = stand + engine::Vector3{0, eyeHeight, 0};
-  engine::Vector3 look = aim - eye;
-  float yaw = std::atan2(look.x, look.z) * engine::Mathf::Rad2Deg;
-  float flat = std::sqrt(look.x * look.x + look.z * look.z);
-  float pitch = -std::atan2(look.y, flat) * engine::Mathf::Rad2Deg;
-  body->transform().setRotation(engine::Quaternion::Euler(0, yaw, 0));
-  camera->transform().setLocalRotation(engine::Quaternion::Euler(pitch, 0, 0));
+  for (int pass = 0; pass < 3; ++pass) {
+    engine::Vector3 look = aim - eye;
+    float yaw = std::atan2(look.x, look.z) * engine::Mathf::Rad2Deg;
+    float flat = std::sqrt(look.x * look.x + look.z * look.z);
+    float pitch = -std::atan2(look.y, flat) * engine::Mathf::Rad2Deg;
+    body->transform().setRotation(engine::Quaternion::Euler(0, yaw, 0));
+    camera->transform().setLocalRotation(engine::Quaternion::Euler(pitch, 0, 0));
+    eye = camera->transform().position();
+  }
   if (auto* fpc = FirstPersonController::instance.get())
     fpc->m_MouseLook.Init(body->transform(), camera->transform());
   physics.SyncTransforms();

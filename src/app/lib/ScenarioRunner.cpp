@@ -62,11 +62,10 @@ bool ScenarioRunner::Start(std::string& error) {
   eo.seed = options_.seed;
   eo.echoLog = false;
   engine_ = std::make_unique<engine::Engine>(eo);
-  engine_->log().StartCapture();
+  if (captureLog_) engine_->log().StartCapture();
   engine_->log().AddSink([this](const engine::LogEntry& e) {
     if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
   });
-  logMark_ = 0;
   for (const auto& [key, value] : pendingPrefs_) engine_->settings().SetInt(key, value);
   pendingPrefs_.clear();
   if (!setup_(*engine_, error)) return false;
@@ -306,13 +305,12 @@ ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
     }
   } else if (c == "expect-log" || c == "expect-no-log") {
     if (!need(1)) return Outcome::ScriptError;
-    auto entries = engine_->log().Captured();
-    bool found = false;
-    for (std::size_t i = logMark_; i < entries.size(); ++i)
-      found |= entries[i].text.find(a[0]) != std::string::npos;
+    bool found = engine_->log().ContainsSubstring(a[0]);
     if (c == "expect-log") {
       if (!found) Fail(cmd, "no log line contains \"" + a[0] + "\"");
-      logMark_ = entries.size();
+      // The next expect-log reads only what comes after this one; dropping the lines read keeps
+      // long scripts small.
+      engine_->log().ClearCapture();
     } else if (found) {
       Fail(cmd, "a log line contains \"" + a[0] + "\"");
     }

@@ -32,6 +32,9 @@ class ScenarioRunner {
   // Leaves the game running when a script has run to its end, for the window to draw on; the
   // destructor still stops it.
   void KeepGameAfterScript(bool keep) { keepGame_ = keep; }
+  // Whether log lines are kept for expect-log (on by default); a long bot run that never reads
+  // them turns it off, or every line of the run would stay in memory.
+  void CaptureLog(bool capture) { captureLog_ = capture; }
   engine::Engine* engine() const { return engine_.get(); }
 
   // One script line, as the bot plays: false when the line cannot run.
@@ -70,9 +73,9 @@ class ScenarioRunner {
   std::mutex outMutex_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::pair<std::string, int>> pendingPrefs_;
-  std::size_t logMark_ = 0;
   bool failed_ = false;
   bool keepGame_ = false;
+  bool captureLog_ = true;
   std::string hovered_;
 };
 
