@@ -14,18 +14,30 @@ std::string SdkCall::Describe() const {
 }
 
 void SdkCallLog::RecordCall(std::string name, std::vector<std::string> args, double timeMs) {
-  std::lock_guard lock(mutex_);
-  entries_.push_back(SdkCall{std::move(name), std::move(args), false, timeMs});
+  Add(SdkCall{std::move(name), std::move(args), false, timeMs});
 }
 
 void SdkCallLog::RecordEvent(std::string name, std::vector<std::string> args, double timeMs) {
+  Add(SdkCall{std::move(name), std::move(args), true, timeMs});
+}
+
+void SdkCallLog::Add(SdkCall call) {
   std::lock_guard lock(mutex_);
-  entries_.push_back(SdkCall{std::move(name), std::move(args), true, timeMs});
+  entries_.push_back(std::move(call));
+  if (entries_.size() > kMaxEntries) {
+    entries_.pop_front();
+    ++dropped_;
+  }
 }
 
 std::vector<SdkCall> SdkCallLog::Entries() const {
   std::lock_guard lock(mutex_);
-  return entries_;
+  return {entries_.begin(), entries_.end()};
+}
+
+std::size_t SdkCallLog::dropped() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 std::vector<std::string> SdkCallLog::Calls() const {
@@ -68,6 +80,7 @@ int SdkCallLog::CountEvents(std::string_view name) const {
 void SdkCallLog::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+  dropped_ = 0;
 }
 
 }  // namespace platform::sdk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,8 +22,12 @@ struct SdkCall {
 
 // Thread-safe record of a simulator's calls and delivered callbacks, in the order they happened,
 // so tests can assert call order (for example that a show came only after a load completed).
+// Only the newest kMaxEntries are kept: the game asks some SDKs every frame, and a long session
+// must not keep all of it.
 class SdkCallLog {
  public:
+  static constexpr std::size_t kMaxEntries = 20000;
+
   void RecordCall(std::string name, std::vector<std::string> args, double timeMs);
   void RecordEvent(std::string name, std::vector<std::string> args, double timeMs);
 
@@ -34,10 +40,15 @@ class SdkCallLog {
   int CountCalls(std::string_view name) const;
   int CountEvents(std::string_view name) const;
   void Clear();
+  // Entries that fell out of the record since it was created or cleared.
+  std::size_t dropped() const;
 
  private:
+  void Add(SdkCall call);
+
   mutable std::mutex mutex_;
-  std::vector<SdkCall> entries_;
+  std::deque<SdkCall> entries_;
+  std::size_t dropped_ = 0;
 };
 
 }  // namespace platform::sdk
