@@ -6,9 +6,13 @@
 
 namespace app {
 
-// The bot: plays from a fresh data folder through the tutorial and the first order to its
-// delivery, using only the scenario runner's player actions, then prints a summary. Returns 0
-// when the order was delivered and paid, 1 otherwise.
+// The bot: plays from a fresh data folder (or the one given) through the tutorial and the first
+// order to its delivery, then `--orders` - 1 further orders on the same save, going home to the
+// menu or restarting the game between some, using only the scenario runner's player actions.
+// After each order it prints a line with the reward paid and what the engine holds (objects,
+// timed calls, routines, peak memory), and at the end a summary. Returns 0 when every order was
+// delivered and paid exactly its reward and the engine came back to the same census each time,
+// 1 otherwise.
 int RunAutoplay(const CommandLine& cl, std::ostream& out);
 
 }  // namespace app
