@@ -51,7 +51,10 @@ bool SerializationManager::WriteStream(engine::Engine& engine, const std::string
                                        const std::string& error) {
   std::string why = error;
   if (bytes && engine::AtomicFile::Write(path, *bytes, &why)) return true;
-  engine.log().Error("Failed to save " + path + " (the previous save is kept): " + why);
+  // The earlier version is untouched by a failed write, but only while there is one.
+  const char* kept = engine::AtomicFile::Exists(path) ? " (the previous save is kept)"
+                                                      : " (there is no earlier save of it)";
+  engine.log().Error("Failed to save " + path + kept + ": " + why);
   return false;
 }
 

@@ -120,6 +120,12 @@ TEST_P(DataFolderFaultTest, FailedSavesAreReportedOnceEachAndHarmNothing) {
       EXPECT_EQ(ErrorLines(), 1) << hardening::NameOf(kind);
       EXPECT_TRUE(engine_.log().ContainsSubstring(GetParam().reason)) << hardening::NameOf(kind);
       EXPECT_TRUE(engine_.log().ContainsSubstring(PathOf(kind))) << hardening::NameOf(kind);
+      // The line promises the earlier save only where it is still there.
+      if (kind != SaveKind::Settings) {
+        EXPECT_EQ(engine_.log().ContainsSubstring("the previous save is kept"),
+                  GetParam().filesSurvive)
+            << hardening::NameOf(kind);
+      }
       const int updates = probe->updates;
       engine_.Run(10);
       EXPECT_EQ(probe->updates, updates + 10);
