@@ -76,6 +76,20 @@ void BM_RecountMask256(benchmark::State& state) {
 }
 BENCHMARK(BM_RecountMask256)->Unit(benchmark::kMicrosecond);
 
+// Working out a part's starting rust on a 256 x 256 mask: done once per part, the first time
+// the part is sprayed or drawn, so a window's first frame pays it for every part in view.
+void BM_BuildRustMask256(benchmark::State& state) {
+  engine::Log log;
+  log.SetEcho(nullptr);
+  const SurfaceProjection box = SurfaceProjection::Box({2.6f, 0.9f, 4.4f});
+  PaintableTexture texture(log, MaskSettings(), &box);
+  for (auto _ : state) {
+    texture.Reset();
+    benchmark::DoNotOptimize(texture.rgba().data());
+  }
+}
+BENCHMARK(BM_BuildRustMask256)->Unit(benchmark::kMicrosecond);
+
 // What a watcher's poll costs: the counter publishes the running count, no rescan.
 void BM_CounterUpdateAndRead(benchmark::State& state) {
   engine::Log log;
@@ -99,9 +113,11 @@ void SprayFrame(benchmark::State& state, const SurfaceProjection& surface, const
   PaintableTexture texture(log, MaskSettings(), &surface);
   Paintable paintable(log, surface);
   paintable.AddTexture(texture);
+  // The mask is worked out here too, not lazily inside the timed stamps.
   auto rearm = [&] {
     texture.Reset();
     if (brush.kind == platform::painting::BrushKind::Paint) texture.AdvanceStage();
+    benchmark::DoNotOptimize(texture.rgba().data());
   };
   rearm();
 
@@ -134,7 +150,12 @@ void BM_SandingFrame300Hits(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 1000.0f;
   SprayFrame(state, SurfaceProjection::Box({1.0f, 0.6f, 0.8f}), Brush::Sander(radius, 0.3f));
 }
-BENCHMARK(BM_SandingFrame300Hits)->Arg(30)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SandingFrame300Hits)
+    ->Arg(2)
+    ->Arg(30)
+    ->Arg(50)
+    ->Arg(120)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PaintingFrame300HitsOnCylinder(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 1000.0f;

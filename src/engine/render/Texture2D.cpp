@@ -52,6 +52,40 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::string 
   return std::make_shared<Texture2D>(width, height, std::move(name), fill);
 }
 
+std::shared_ptr<Texture2D> Texture2D::CreateDeferred(int width, int height, std::string name,
+                                                     ContentFill fill) {
+  // A 1 x 1 start so nothing of the final size is allocated before the content is due.
+  auto texture = std::make_shared<Texture2D>(1, 1, std::move(name));
+  texture->width_ = ClampSize(width);
+  texture->height_ = ClampSize(height);
+  texture->DeferContent(std::move(fill));
+  return texture;
+}
+
+void Texture2D::DeferContent(ContentFill fill) {
+  deferred_ = std::move(fill);
+  if (deferred_) {
+    std::vector<Color32>().swap(pixels_);
+  } else {
+    pixels_.resize(static_cast<std::size_t>(width_) * height_);
+  }
+  ++version_;
+}
+
+void Texture2D::Realize() const {
+  if (!deferred_) return;
+  // Taken out first: the fill may read the texture itself.
+  ContentFill fill = std::move(deferred_);
+  deferred_ = nullptr;
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, Color32{});
+  fill(pixels_);
+}
+
+const std::vector<Color32>& Texture2D::pixels() const {
+  Realize();
+  return pixels_;
+}
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, Log& log) {
   int w = 0, h = 0, channels = 0;
   // Images are stored top row first; textures here are bottom-up.
@@ -79,36 +113,42 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, Log& log) {
 Color32 Texture2D::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
+  Realize();
   return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 bool Texture2D::SetPixel(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  Realize();
   pixels_[static_cast<std::size_t>(y) * width_ + x] = c;
   ++version_;
   return true;
 }
 
 bool Texture2D::SetPixels(const std::vector<Color32>& pixels) {
-  if (pixels.size() != pixels_.size()) return false;
+  if (pixels.size() != static_cast<std::size_t>(width_) * height_) return false;
+  deferred_ = nullptr;
   pixels_ = pixels;
   ++version_;
   return true;
 }
 
 void Texture2D::Fill(Color32 c) {
-  std::fill(pixels_.begin(), pixels_.end(), c);
+  deferred_ = nullptr;
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, c);
   ++version_;
 }
 
 void Texture2D::Reinitialize(int width, int height, Color32 fill) {
   width_ = ClampSize(width);
   height_ = ClampSize(height);
+  deferred_ = nullptr;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
   ++version_;
 }
 
 std::span<Color32> Texture2D::EditPixels() {
+  Realize();
   ++version_;
   return pixels_;
 }

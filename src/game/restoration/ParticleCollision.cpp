@@ -6,16 +6,27 @@
 #include "platform/painting/PaintableComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+namespace {
+
+template <class T>
+void Wake(engine::Ref<T>& cached, const engine::Component& self) {
+  if (!cached) cached = self.GetComponent<T>();
+  if (T* component = cached.get(); component && !component->enabled()) component->setEnabled(true);
+}
+
+}  // namespace
+
 void ParticleCollision::OnParticleCollision(engine::GameObject& /*other*/) {
   EnablePaintingComponents();
-  if (auto* part = GetComponentInParent<TankPart>()) part->Collideing();
+  // The part is the mesh's ancestor; a cached one that is no longer (the mesh moved) is
+  // looked up again.
+  if (!part_ || !transform().IsChildOf(part_->transform()))
+    part_ = GetComponentInParent<TankPart>();
+  if (TankPart* part = part_.get()) part->Collideing();
 }
 
 void ParticleCollision::EnablePaintingComponents() {
-  if (auto* paintable = GetComponent<platform::painting::PaintableComponent>())
-    paintable->setEnabled(true);
-  if (auto* texture = GetComponent<platform::painting::PaintableTextureComponent>())
-    texture->setEnabled(true);
-  if (auto* counter = GetComponent<platform::painting::CoverageCounterComponent>())
-    counter->setEnabled(true);
+  Wake(paintable_, *this);
+  Wake(texture_, *this);
+  Wake(counter_, *this);
 }

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+class TankPart;
+namespace platform::painting {
+class CoverageCounterComponent;
+class PaintableComponent;
+class PaintableTextureComponent;
+}  // namespace platform::painting
 
 // On a part's mesh (its first child): when a spray's particles hit the mesh, wakes the mesh's
 // surface-painting components and tells the part, whose watchers measure the work.
@@ -11,4 +19,12 @@ class ParticleCollision : public engine::Behaviour {
   // Enables the paintable, the paintable texture and the coverage counter of this object, each
   // if present, so the scene can keep them off until the part is first sprayed.
   void EnablePaintingComponents();
+
+ private:
+  // Hits come by the hundred per frame, so what they reach is found once and looked up again
+  // only while missing (a component added later is still found).
+  engine::Ref<platform::painting::PaintableComponent> paintable_;
+  engine::Ref<platform::painting::PaintableTextureComponent> texture_;
+  engine::Ref<platform::painting::CoverageCounterComponent> counter_;
+  engine::Ref<TankPart> part_;
 };

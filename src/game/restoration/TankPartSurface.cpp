@@ -160,7 +160,6 @@ void TankPart::ResetSurface() {
   surface->ResetMask();
   SyncSurfaceStage();
   surface->ShowOverlay();
-  surface->UploadIfChanged();
   for (const auto& ref : counters)
     if (auto* counter = ref.get()) counter->Refresh();
 }

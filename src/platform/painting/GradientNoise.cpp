@@ -1,7 +1,5 @@
 #include "platform/painting/GradientNoise.h"
 
-#include <cmath>
-
 namespace platform::painting {
 
 namespace {
@@ -15,6 +13,31 @@ std::uint32_t Mix(std::uint32_t h) {
   return h;
 }
 
+// Per-axis lattice multipliers: a corner's hash is the seed and the three products combined,
+// then mixed once.
+constexpr std::uint32_t kPrimeX = 0x8da6b343U;
+constexpr std::uint32_t kPrimeY = 0xd8163841U;
+constexpr std::uint32_t kPrimeZ = 0xcb1ab31fU;
+
+// The twelve cube-edge directions, four of them twice so a hash's top four bits pick one
+// without a division (Perlin's improved-noise set).
+struct Gradient {
+  float x, y, z;
+};
+constexpr Gradient kGradients[16] = {
+    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {-1, 1, 0}, {0, -1, 1}, {0, -1, -1}};
+
+float Corner(std::uint32_t h, float fx, float fy, float fz) {
+  h ^= h >> 15;
+  h *= 0x2c1b3c6dU;
+  h ^= h >> 12;
+  h *= 0x297a2d39U;
+  h ^= h >> 15;
+  const Gradient& g = kGradients[h >> 28];
+  return g.x * fx + g.y * fy + g.z * fz;
+}
+
 float Fade(float t) {
   return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
@@ -23,61 +46,47 @@ float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
 
+// floor() for the clamped inputs below, without the library call baseline x86-64 makes of it.
+int Floor(float v) {
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+float Clamp(float v, float limit) {
+  return v < -limit ? -limit : (v > limit ? limit : v);
+}
+
 }  // namespace
 
-float GradientNoise::Corner(int ix, int iy, int iz, float fx, float fy, float fz) const {
-  std::uint32_t h = seed_;
-  h = Mix(h ^ (static_cast<std::uint32_t>(ix) * 0x8da6b343U));
-  h = Mix(h ^ (static_cast<std::uint32_t>(iy) * 0xd8163841U));
-  h = Mix(h ^ (static_cast<std::uint32_t>(iz) * 0xcb1ab31fU));
-  // One of the twelve cube-edge directions.
-  switch (h % 12U) {
-    case 0:
-      return fx + fy;
-    case 1:
-      return -fx + fy;
-    case 2:
-      return fx - fy;
-    case 3:
-      return -fx - fy;
-    case 4:
-      return fx + fz;
-    case 5:
-      return -fx + fz;
-    case 6:
-      return fx - fz;
-    case 7:
-      return -fx - fz;
-    case 8:
-      return fy + fz;
-    case 9:
-      return -fy + fz;
-    case 10:
-      return fy - fz;
-    default:
-      return -fy - fz;
-  }
-}
+GradientNoise::GradientNoise(std::uint32_t seed) : seed_(Mix(seed ^ 0x5bd1e995U)) {}
 
 float GradientNoise::Sample(const engine::Vector3& point) const {
   // Keeps the lattice index inside int range for absurd inputs.
   constexpr float kLimit = 1.0e6f;
-  engine::Vector3 p{std::fmax(-kLimit, std::fmin(kLimit, point.x)),
-                    std::fmax(-kLimit, std::fmin(kLimit, point.y)),
-                    std::fmax(-kLimit, std::fmin(kLimit, point.z))};
-  float fx0 = std::floor(p.x), fy0 = std::floor(p.y), fz0 = std::floor(p.z);
-  int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), z0 = static_cast<int>(fz0);
-  float fx = p.x - fx0, fy = p.y - fy0, fz = p.z - fz0;
+  // NaN ends up at the lower limit rather than in an undefined conversion.
+  const float px = point.x == point.x ? Clamp(point.x, kLimit) : -kLimit;
+  const float py = point.y == point.y ? Clamp(point.y, kLimit) : -kLimit;
+  const float pz = point.z == point.z ? Clamp(point.z, kLimit) : -kLimit;
+  const int ix = Floor(px), iy = Floor(py), iz = Floor(pz);
+  const auto x0 = static_cast<std::uint32_t>(ix);
+  const auto y0 = static_cast<std::uint32_t>(iy);
+  const auto z0 = static_cast<std::uint32_t>(iz);
+  float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy),
+        fz = pz - static_cast<float>(iz);
   float u = Fade(fx), v = Fade(fy), w = Fade(fz);
 
-  float c000 = Corner(x0, y0, z0, fx, fy, fz);
-  float c100 = Corner(x0 + 1, y0, z0, fx - 1, fy, fz);
-  float c010 = Corner(x0, y0 + 1, z0, fx, fy - 1, fz);
-  float c110 = Corner(x0 + 1, y0 + 1, z0, fx - 1, fy - 1, fz);
-  float c001 = Corner(x0, y0, z0 + 1, fx, fy, fz - 1);
-  float c101 = Corner(x0 + 1, y0, z0 + 1, fx - 1, fy, fz - 1);
-  float c011 = Corner(x0, y0 + 1, z0 + 1, fx, fy - 1, fz - 1);
-  float c111 = Corner(x0 + 1, y0 + 1, z0 + 1, fx - 1, fy - 1, fz - 1);
+  const std::uint32_t hx0 = seed_ ^ (x0 * kPrimeX), hx1 = seed_ ^ ((x0 + 1) * kPrimeX);
+  const std::uint32_t hy0 = y0 * kPrimeY, hy1 = (y0 + 1) * kPrimeY;
+  const std::uint32_t hz0 = z0 * kPrimeZ, hz1 = (z0 + 1) * kPrimeZ;
+
+  float c000 = Corner(hx0 ^ hy0 ^ hz0, fx, fy, fz);
+  float c100 = Corner(hx1 ^ hy0 ^ hz0, fx - 1, fy, fz);
+  float c010 = Corner(hx0 ^ hy1 ^ hz0, fx, fy - 1, fz);
+  float c110 = Corner(hx1 ^ hy1 ^ hz0, fx - 1, fy - 1, fz);
+  float c001 = Corner(hx0 ^ hy0 ^ hz1, fx, fy, fz - 1);
+  float c101 = Corner(hx1 ^ hy0 ^ hz1, fx - 1, fy, fz - 1);
+  float c011 = Corner(hx0 ^ hy1 ^ hz1, fx, fy - 1, fz - 1);
+  float c111 = Corner(hx1 ^ hy1 ^ hz1, fx - 1, fy - 1, fz - 1);
 
   float x00 = Lerp(c000, c100, u), x10 = Lerp(c010, c110, u);
   float x01 = Lerp(c001, c101, u), x11 = Lerp(c011, c111, u);

@@ -12,7 +12,7 @@ namespace platform::painting {
 // on across the seams of a mask's charts.
 class GradientNoise {
  public:
-  explicit GradientNoise(std::uint32_t seed) : seed_(seed) {}
+  explicit GradientNoise(std::uint32_t seed);
 
   // Smooth noise, roughly in [-1, 1], zero on the integer lattice.
   float Sample(const engine::Vector3& p) const;
@@ -21,8 +21,6 @@ class GradientNoise {
   float Fractal(const engine::Vector3& p, int octaves) const;
 
  private:
-  float Corner(int ix, int iy, int iz, float fx, float fy, float fz) const;
-
   std::uint32_t seed_;
 };
 

@@ -34,11 +34,31 @@ void PaintableComponent::DropLostTextures() {
   });
 }
 
+const PaintableComponent::Spray& PaintableComponent::SprayOf(engine::GameObject& other) {
+  if (spray_.object.get() != &other) {
+    spray_ = {&other, other.GetComponent<engine::ParticleSystem>(), nullptr};
+  } else if (!spray_.system) {
+    spray_.system = other.GetComponent<engine::ParticleSystem>();
+  }
+  if (!spray_.brush) spray_.brush = other.GetComponent<SprayBrush>();
+  return spray_;
+}
+
+const PaintableComponent::Frame& PaintableComponent::CurrentFrame() {
+  const engine::Transform& t = transform();
+  if (!frame_ || frame_->version != t.version()) {
+    frame_ = Frame{t.version(), t.worldToLocalMatrix(), engine::Quaternion::Inverse(t.rotation()),
+                   t.lossyScale()};
+  }
+  return *frame_;
+}
+
 void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
-  const auto* system = other.GetComponent<engine::ParticleSystem>();
+  const Spray& cached = SprayOf(other);
+  const engine::ParticleSystem* system = cached.system.get();
   const engine::ParticleCollisionEvent* hit = system ? system->currentCollision() : nullptr;
   if (!hit) return;
-  const auto* spray = other.GetComponent<SprayBrush>();
+  const SprayBrush* spray = cached.brush.get();
   if (!spray || !spray->enabled()) {
     // Any spray can land on a part; one that carries no brush simply leaves no mark.
     if (!warnedNoBrush_) {
@@ -56,11 +76,11 @@ void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
     }
     return;
   }
-  const engine::Transform& frame = transform();
-  const engine::Vector3 point = frame.InverseTransformPoint(hit->intersection);
+  const Frame& frame = CurrentFrame();
+  const engine::Vector3 point = frame.worldToLocal.MultiplyPoint(hit->intersection);
   // Normals take the inverse transpose of the scale: rotate back, then multiply by the scale.
-  engine::Vector3 normal = frame.InverseTransformDirection(hit->normal);
-  const engine::Vector3 scale = frame.lossyScale();
+  engine::Vector3 normal = frame.inverseRotation * hit->normal;
+  const engine::Vector3& scale = frame.scale;
   normal = {normal.x * scale.x, normal.y * scale.y, normal.z * scale.z};
   DropLostTextures();
   for (const auto& [component, texture] : linked_) component->Sprayed();

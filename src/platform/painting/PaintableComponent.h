@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/fx/ParticleSystem.h"
 #include "platform/painting/Paintable.h"
 #include "platform/painting/PaintableTextureComponent.h"
 #include "platform/painting/SurfaceProjection.h"
 
 namespace platform::painting {
+
+class SprayBrush;
 
 // The scene form of Paintable, on a part's mesh: takes the particle hits of sprays on the mesh's
 // collider and stamps the brush each spray carries (SprayBrush on the particle system's object)
@@ -34,7 +38,28 @@ class PaintableComponent : public engine::Behaviour {
   // Drops textures whose component is gone, so the paintable never stamps freed memory.
   void DropLostTextures();
 
+  // The spray that hit last, with its system and brush: the same spray lands its droplets by
+  // the hundred, so they are looked up once per spray (and again while its brush is missing).
+  struct Spray {
+    engine::Ref<engine::GameObject> object;
+    engine::Ref<engine::ParticleSystem> system;
+    engine::Ref<SprayBrush> brush;
+  };
+  const Spray& SprayOf(engine::GameObject& other);
+
+  // The mesh's world-to-local frame, worked out again only when its transform moved: hits
+  // arrive by the hundred between moves.
+  struct Frame {
+    std::uint64_t version = 0;
+    engine::Matrix4x4 worldToLocal;
+    engine::Quaternion inverseRotation;
+    engine::Vector3 scale;
+  };
+  const Frame& CurrentFrame();
+
   std::optional<Paintable> paintable_;
+  Spray spray_;
+  std::optional<Frame> frame_;
   std::vector<std::pair<engine::Ref<PaintableTextureComponent>, PaintableTexture*>> linked_;
   long hits_ = 0;
   bool warnedNoBrush_ = false;

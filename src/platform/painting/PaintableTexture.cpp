@@ -25,95 +25,107 @@ Color32 Mix(Color32 a, Color32 b, int t, int scale) {
   return {Mix(a.r, b.r, t, scale), Mix(a.g, b.g, t, scale), Mix(a.b, b.b, t, scale), 255};
 }
 
-// The look of a rust-stage texel with `left` rust (see the encoding in the header).
-void WriteRustTexel(std::uint8_t* px, Color32 rust, Color32 bareMetal, std::uint8_t left,
-                    bool sanded) {
-  Color32 shown = rust;
-  std::uint8_t alpha = left;
-  if (left < PaintableTexture::kCoverageCutoff && sanded) {
-    shown = Mix(bareMetal, rust, left, PaintableTexture::kCoverageCutoff);
-    alpha = std::max(left, kBareMetalAlpha);
-  }
-  px[0] = shown.r;
-  px[1] = shown.g;
-  px[2] = shown.b;
-  px[3] = alpha;
+// The look of a sanded rust-stage texel with `left` rust (see the encoding in the header).
+Color32 SandedTexel(Color32 rust, Color32 bareMetal, std::uint8_t left) {
+  if (left >= PaintableTexture::kCoverageCutoff) return {rust.r, rust.g, rust.b, left};
+  Color32 shown = Mix(bareMetal, rust, left, PaintableTexture::kCoverageCutoff);
+  shown.a = std::max(left, kBareMetalAlpha);
+  return shown;
+}
+
+void MarkDone(std::uint64_t* done, std::size_t i) {
+  done[i >> 6] |= std::uint64_t{1} << (i & 63);
+}
+
+void ClearDone(std::uint64_t* done, std::size_t i) {
+  done[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+}
+
+bool SameColour(Color32 a, Color32 b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 // The per-texel work of one stamp. Each kernel holds plain pointers and a local tally, so the
 // hot loop does not reload the texture's members after every byte it writes. Each returns
-// whether the texel changed.
-template <class Texel>
+// whether the texel changed. Kernels with kSkipsDone mark a texel in `done` once no further
+// stamp of their kind can change it, and the walk then passes over it without a visit: most
+// of a sweep goes over texels already finished.
 struct SandRust {
-  Texel* texels;
-  std::uint8_t* rgba;
-  const std::uint8_t* sandedLook;
+  static constexpr bool kSkipsDone = true;
+  std::uint16_t* state;
+  Color32* pixels;
+  std::uint64_t* done;
+  const Color32* sandedLook;
+  std::uint16_t sandedBit;
   int remainingChange = 0;
 
-  bool operator()(std::size_t i, int delta) {
-    Texel& texel = texels[i];
-    const int left = texel.rust;
+  int operator()(std::size_t i, int delta) {
+    const int word = state[i];
+    const int left = word & 0xff;
     const int next = left > delta ? left - delta : 0;
-    const bool changed = next != left || texel.sanded == 0;
-    texel.rust = static_cast<std::uint8_t>(next);
-    texel.sanded = 1;
-    std::uint8_t* px = rgba + i * 4;
-    const int before = px[3] >> 7;
-    const std::uint8_t* look = sandedLook + (texel.shade * 256 + next) * 4;
-    std::memcpy(px, look, 4);
-    remainingChange += (look[3] >> 7) - before;
-    return changed;
+    const int changed = static_cast<int>(next != left) | static_cast<int>((word & sandedBit) == 0);
+    if (!changed) return 0;
+    state[i] = static_cast<std::uint16_t>((word & 0xff00) | sandedBit | next);
+    // The shade's bits and the rust left, side by side, index the sanded look.
+    pixels[i] = sandedLook[(word & 0x0f00) | next];
+    remainingChange += (next >> 7) - (left >> 7);
+    if (next == 0) MarkDone(done, i);
+    return 1;
   }
 };
 
-// In the painting stage a texel needs work while its alpha is below the cutoff.
-template <class Texel>
+// In the painting stage the alpha is the paint laid, and a texel needs work while it is below
+// the cutoff.
 struct StripPaint {
-  Texel* texels;
-  std::uint8_t* rgba;
+  static constexpr bool kSkipsDone = false;
+  Color32* pixels;
+  std::uint64_t* done;
   int remainingChange = 0;
 
-  bool operator()(std::size_t i, int delta) {
-    const int laid = texels[i].paint;
+  int operator()(std::size_t i, int delta) {
+    const int laid = pixels[i].a;
     const int next = laid > delta ? laid - delta : 0;
-    texels[i].paint = static_cast<std::uint8_t>(next);
-    rgba[i * 4 + 3] = static_cast<std::uint8_t>(next);
+    pixels[i].a = static_cast<std::uint8_t>(next);
     remainingChange += (laid >> 7) - (next >> 7);
-    return next != laid;
+    return static_cast<int>(next != laid);
   }
 };
 
-template <class Texel>
+// Done means a full coat of this kernel's colour.
 struct LayPaint {
-  Texel* texels;
-  std::uint8_t* rgba;
+  static constexpr bool kSkipsDone = true;
+  Color32* pixels;
+  std::uint64_t* done;
   Color32 color;
   int remainingChange = 0;
 
-  bool operator()(std::size_t i, int delta) {
-    std::uint8_t* px = rgba + i * 4;
-    const int laid = texels[i].paint;
+  int operator()(std::size_t i, int delta) {
+    Color32 px = pixels[i];
+    const int laid = px.a;
+    const bool sameColour = px.r == color.r && px.g == color.g && px.b == color.b;
+    if (sameColour) {
+      const int next = std::min(255, laid + delta);
+      pixels[i].a = static_cast<std::uint8_t>(next);
+      remainingChange += (laid >> 7) - (next >> 7);
+      if (next == 255) MarkDone(done, i);
+      return static_cast<int>(next != laid);
+    }
     std::uint8_t r = color.r, g = color.g, b = color.b;
     // The new coat mixes with what is there in proportion to the amounts; a texel that already
-    // shows the gun's colour (the usual case) needs no mixing.
-    if (px[0] != r || px[1] != g || px[2] != b) {
-      const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
-      const auto mix = [share](std::uint8_t from, std::uint8_t to) {
-        return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
-      };
-      r = mix(px[0], r);
-      g = mix(px[1], g);
-      b = mix(px[2], b);
-    }
+    // shows the gun's colour (the usual case, above) needs no mixing.
+    const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
+    const auto mix = [share](std::uint8_t from, std::uint8_t to) {
+      return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
+    };
+    r = mix(px.r, r);
+    g = mix(px.g, g);
+    b = mix(px.b, b);
     const int next = std::min(255, laid + delta);
-    const bool changed = (next != laid) | (r != px[0]) | (g != px[1]) | (b != px[2]);
-    texels[i].paint = static_cast<std::uint8_t>(next);
-    px[0] = r;
-    px[1] = g;
-    px[2] = b;
-    px[3] = static_cast<std::uint8_t>(next);
+    const bool changed = (next != laid) | (r != px.r) | (g != px.g) | (b != px.b);
+    pixels[i] = {r, g, b, static_cast<std::uint8_t>(next)};
     remainingChange += (laid >> 7) - (next >> 7);
-    return changed;
+    if (next == 255 && r == color.r && g == color.g && b == color.b) MarkDone(done, i);
+    return static_cast<int>(changed);
   }
 };
 
@@ -142,7 +154,11 @@ std::string SizeText(int w, int h) {
 
 PaintableTexture::PaintableTexture(engine::Log& log, const Settings& settings,
                                    const SurfaceProjection* surface)
-    : log_(log), width_(settings.width), height_(settings.height), style_(settings.rust) {
+    : log_(log),
+      width_(settings.width),
+      height_(settings.height),
+      style_(settings.rust),
+      seed_(settings.seed) {
   if (width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize) {
     log_.Error("Paintable texture size " + SizeText(width_, height_) + " is out of range (1 to " +
                std::to_string(kMaxSize) + " per side); using " +
@@ -164,63 +180,139 @@ PaintableTexture::PaintableTexture(engine::Log& log, const Settings& settings,
     log_.Warning("Paintable texture was given an invalid surface; rust laid out flat");
     surface = nullptr;
   }
-  RustPattern pattern = RustPattern::Generate(style_, settings.seed, width_, height_, surface);
-  startRust_ = std::move(pattern.rust);
-  texels_.resize(startRust_.size());
-  for (std::size_t i = 0; i < texels_.size(); ++i) {
-    texels_[i].shade = static_cast<std::uint8_t>(pattern.tone[i] * kShades / 256);
-  }
-  sandedLook_.resize(static_cast<std::size_t>(kShades) * 256 * 4);
-  for (int shade = 0; shade < kShades; ++shade) {
-    rustByShade_[shade] = Mix(style_.rustDark, style_.rustLight, shade, kShades - 1);
-    for (int left = 0; left < 256; ++left) {
-      WriteRustTexel(&sandedLook_[(static_cast<std::size_t>(shade) * 256 + left) * 4],
-                     rustByShade_[shade], style_.bareMetal, static_cast<std::uint8_t>(left), true);
-    }
-  }
+  if (surface) surface_ = *surface;
+  image_ = engine::Texture2D::CreateDeferred(width_, height_, "Paintable Texture",
+                                             [this](std::span<Color32> pixels) { Build(pixels); });
   Reset();
+}
+
+PaintableTexture::~PaintableTexture() {
+  // The image may outlive the mask on a material; its pending content must not call back, and
+  // it shows nothing instead.
+  if (image_->contentDeferred()) image_->Fill({0, 0, 0, 0});
+}
+
+void PaintableTexture::Defer() {
+  built_ = false;
+  pixels_ = nullptr;
+  image_->DeferContent([this](std::span<Color32> pixels) { Build(pixels); });
+}
+
+void PaintableTexture::Changed() {
+  ++revision_;
+  image_->Apply();
+}
+
+void PaintableTexture::EnsureBuilt() const {
+  const Color32* storage = image_->pixels().data();
+  if (built_ && storage == pixels_) return;
+  // The image was given other pixels behind the mask's back: the stage starts over on them
+  // rather than writing through a stale pointer.
+  log_.Error("Paintable texture: its image was changed from outside; the mask starts over");
+  Build(image_->EditPixels());
+}
+
+void PaintableTexture::Build(std::span<Color32> pixels) const {
+  const std::size_t n = static_cast<std::size_t>(texelCount());
+  pixels_ = pixels.data();
+  built_ = true;
+  done_.assign((n + 63) / 64, 0);
+  doneColour_.reset();
+  if (stage_ == Stage::Painting) {
+    std::vector<std::uint16_t>().swap(state_);
+    const Color32 blank{style_.bareMetal.r, style_.bareMetal.g, style_.bareMetal.b, 0};
+    std::fill(pixels.begin(), pixels.end(), blank);
+    return;
+  }
+  std::array<Color32, kShades> rustByShade;
+  for (int shade = 0; shade < kShades; ++shade)
+    rustByShade[shade] = Mix(style_.rustDark, style_.rustLight, shade, kShades - 1);
+  if (sandedLook_.empty()) {
+    sandedLook_.resize(static_cast<std::size_t>(kShades) * 256);
+    for (int shade = 0; shade < kShades; ++shade)
+      for (int left = 0; left < 256; ++left)
+        sandedLook_[static_cast<std::size_t>(shade) * 256 + left] =
+            SandedTexel(rustByShade[shade], style_.bareMetal, static_cast<std::uint8_t>(left));
+  }
+  RustPattern pattern =
+      RustPattern::Generate(style_, seed_, width_, height_, surface_ ? &*surface_ : nullptr);
+  state_.resize(n);
+  static_assert(256 / kShades == 16, "a tone's shade is its top four bits");
+  for (std::size_t i = 0; i < n; ++i) {
+    const int shade = pattern.tone[i] >> 4;
+    const std::uint8_t rust = pattern.rust[i];
+    state_[i] = static_cast<std::uint16_t>(rust | shade << 8);
+    Color32 c = rustByShade[shade];
+    c.a = rust;
+    pixels[i] = c;
+  }
+}
+
+std::span<const std::uint8_t> PaintableTexture::rgba() const {
+  EnsureBuilt();
+  return {reinterpret_cast<const std::uint8_t*>(pixels_),
+          static_cast<std::size_t>(texelCount()) * 4};
 }
 
 Color32 PaintableTexture::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  std::size_t o = (static_cast<std::size_t>(y) * width_ + x) * 4;
-  return {rgba_[o], rgba_[o + 1], rgba_[o + 2], rgba_[o + 3]};
+  EnsureBuilt();
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 void PaintableTexture::Reset() {
-  const std::size_t n = static_cast<std::size_t>(texelCount());
   stage_ = Stage::RustRemoval;
-  rgba_.resize(n * 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    Texel& texel = texels_[i];
-    texel.rust = startRust_[i];
-    texel.sanded = 0;
-    texel.paint = 0;
-    WriteRustTexel(&rgba_[i * 4], rustByShade_[texel.shade], style_.bareMetal, texel.rust, false);
-  }
-  remaining_ = RecountRemaining();
+  remaining_ = static_cast<int>(
+      RustPattern::RustedCount(style_.amount, static_cast<std::size_t>(texelCount())));
+  std::vector<std::uint16_t>().swap(state_);
+  std::vector<std::uint64_t>().swap(done_);
+  Defer();
   ++revision_;
+}
+
+void PaintableTexture::SealTexels(std::span<const int> texels) {
+  if (texels.empty()) return;
+  EnsureBuilt();
+  const int count = texelCount();
+  int change = 0;
+  if (stage_ == Stage::RustRemoval) {
+    for (int i : texels) {
+      if (i < 0 || i >= count) continue;
+      const int word = state_[i];
+      change -= (word & 0xff) >> 7;
+      state_[i] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded);
+      pixels_[i] = sandedLook_[word & 0x0f00];
+      MarkDone(done_.data(), static_cast<std::size_t>(i));
+    }
+  } else {
+    const Color32 sealed{style_.bareMetal.r, style_.bareMetal.g, style_.bareMetal.b, 255};
+    for (int i : texels) {
+      if (i < 0 || i >= count) continue;
+      change -= pixels_[i].a < kCoverageCutoff ? 1 : 0;
+      pixels_[i] = sealed;
+      if (doneColour_ && SameColour(*doneColour_, sealed)) {
+        MarkDone(done_.data(), static_cast<std::size_t>(i));
+      } else {
+        ClearDone(done_.data(), static_cast<std::size_t>(i));
+      }
+    }
+  }
+  remaining_ += change;
+  Changed();
 }
 
 void PaintableTexture::AdvanceStage() {
   if (stage_ == Stage::Painting) return;
   stage_ = Stage::Painting;
-  const std::size_t n = static_cast<std::size_t>(texelCount());
-  for (Texel& texel : texels_) texel.paint = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t* px = &rgba_[i * 4];
-    px[0] = style_.bareMetal.r;
-    px[1] = style_.bareMetal.g;
-    px[2] = style_.bareMetal.b;
-    px[3] = 0;
-  }
   remaining_ = texelCount();
-  ++revision_;
+  if (built_) Build({pixels_, static_cast<std::size_t>(texelCount())});
+  Changed();
 }
 
 int PaintableTexture::CountOpaque() const {
-  const std::uint8_t* data = rgba_.data();
-  const std::size_t texels = rgba_.size() / 4;
+  EnsureBuilt();
+  const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(pixels_);
+  const std::size_t texels = static_cast<std::size_t>(texelCount());
   std::size_t i = 0;
   std::uint64_t count = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -264,13 +356,19 @@ namespace {
 // ellipse and chart, `deltas` giving the change by squared distance; returns how many calls
 // changed something.
 //
-// The loop works on a local copy of the kernel with every constant held in locals: the pixel
-// writes are bytes, which may alias anything reachable through a pointer, so nothing the loop
-// reads may be. Spots are small (tens of rows of a few texels), so the per-row set-up is kept
-// to one square root and no library calls.
+// Distances are worked in texels: the squared distance, scaled to the 256 steps of the table,
+// is a column's share (worked out once per stamp, in 1/256 steps) plus the row's, so a texel
+// costs one integer addition and a table read. Each row's span grows or shrinks from the
+// previous row's by a few columns, so its ends are found by walking them; the fixed-point
+// steps round down by less than two, and within that of the rim the exact formula has the
+// last word. The loop works on a local copy of the kernel with every constant held in locals:
+// the pixel writes are bytes, which may alias anything reachable through a pointer, so nothing
+// the loop reads may be.
 template <class Kernel>
 int ForEachTexel(int width, int height, const UvFootprint& footprint,
-                 const std::array<std::uint8_t, 256>& deltaTable, Kernel& kernel) {
+                 const std::array<std::uint8_t, 256>& deltaTable,
+                 std::vector<std::int32_t>& columnSteps, std::vector<std::int32_t>& rowSteps,
+                 Kernel& kernel) {
   const float invW = 1.0f / static_cast<float>(width);
   const float invH = 1.0f / static_cast<float>(height);
   // Clamped so the texel ranges below stay small integers whatever the caller sent.
@@ -291,23 +389,72 @@ int ForEachTexel(int width, int height, const UvFootprint& footprint,
   const float period = columns * invW;
   const float invRu2 = 1.0f / (ru * ru);
   const float invRv = 1.0f / rv;
+  // The centre in texel units across, and 256 / (radius in texels)^2.
+  const float cx = cu * static_cast<float>(width) - 0.5f;
+  const float scale = 256.0f * invRu2 * invW * invW;
   const std::uint8_t* deltas = deltaTable.data();
   const bool wrap = footprint.wrapU;
+
+  const int firstColumn = FirstTexelFrom(cu - ru, width);
+  const int lastColumn = FirstTexelFrom(cu + ru, width) - 1;
+  if (lastColumn < firstColumn) return 0;
+  columnSteps.resize(static_cast<std::size_t>(lastColumn - firstColumn + 1));
+  for (int x = firstColumn; x <= lastColumn; ++x) {
+    const float d = static_cast<float>(x) - cx;
+    columnSteps[static_cast<std::size_t>(x - firstColumn)] =
+        static_cast<std::int32_t>(std::min(d * d * scale * 256.0f, 1.0e9f));
+  }
+  const std::int32_t* steps0 = columnSteps.data();
+  // The column nearest the centre has the least distance across.
+  const int centre = std::clamp(FirstTexelFrom(cu - 0.5f * invW, width), firstColumn, lastColumn);
+  constexpr std::int32_t kRim = 256 << 8;
+  int walkFrom = centre, walkTo = centre;
+
+  if (y1 < y0) return 0;
+  // The rows' shares, worked out before the walk so that no row waits on its own arithmetic.
+  rowSteps.resize(static_cast<std::size_t>(y1 - y0 + 1));
+  for (int y = y0; y <= y1; ++y) {
+    const float dv = ((y + 0.5f) * invH - cv) * invRv;
+    rowSteps[static_cast<std::size_t>(y - y0)] =
+        static_cast<std::int32_t>(std::min(dv * dv * 65536.0f, 1.0e9f));
+  }
 
   Kernel local = kernel;
   int changed = 0;
   for (int y = y0; y <= y1; ++y) {
-    const float dv = ((y + 0.5f) * invH - cv) * invRv;
-    const float dv2 = dv * dv;
-    if (dv2 >= 1.0f) continue;
+    const std::int32_t rowShare = rowSteps[static_cast<std::size_t>(y - y0)];
+    if (rowShare >= kRim) continue;
     const std::size_t row = static_cast<std::size_t>(y) * width;
-    // The ellipse's span on this row; the distance test still decides each texel.
-    const float halfSpan = ru * std::sqrt(1.0f - dv2);
-    const int x0 = FirstTexelFrom(cu - halfSpan, width);
-    const int x1 = FirstTexelFrom(cu + halfSpan, width) - 1;
+    // The row's exact share, for the rare texel within rounding of the rim.
+    auto exactBase = [&] {
+      const float dv = ((y + 0.5f) * invH - cv) * invRv;
+      return dv * dv * 256.0f;
+    };
+    auto inside = [&](int x) { return steps0[x - firstColumn] + rowShare < kRim; };
+    if (!inside(centre)) continue;
+    if (inside(walkFrom)) {
+      while (walkFrom > firstColumn && inside(walkFrom - 1)) --walkFrom;
+    } else {
+      while (!inside(walkFrom)) ++walkFrom;
+    }
+    if (inside(walkTo)) {
+      while (walkTo < lastColumn && inside(walkTo + 1)) ++walkTo;
+    } else {
+      while (!inside(walkTo)) --walkTo;
+    }
+    auto outside = [&](int x) {
+      if (steps0[x - firstColumn] + rowShare < kRim - 2) return false;
+      const float d = static_cast<float>(x) - cx;
+      return d * d * scale + exactBase() >= 256.0f;
+    };
+    int x0 = walkFrom, x1 = walkTo;
+    while (x0 <= x1 && outside(x0)) ++x0;
+    while (x1 >= x0 && outside(x1)) --x1;
+    if (x0 > x1) continue;
 
     if (wrap && x1 - x0 + 1 >= columns) {
       // The spot goes right round: every column, each at its distance across the seam.
+      const float dv2 = exactBase() / 256.0f;
       for (int x = xMin; x <= xMax; ++x) {
         float du = (x + 0.5f) * invW - cu;
         du -= period * std::round(du / period);
@@ -320,20 +467,36 @@ int ForEachTexel(int width, int height, const UvFootprint& footprint,
     }
     // One run inside the chart's columns and, when wrapping, the parts that spill over the seam
     // and continue from the other side.
-    auto run = [row, invW, cu, invRu2, dv2, deltas](Kernel& k, int from, int to, int shift) {
+    auto run = [row, deltas, steps0, firstColumn, rowShare](Kernel& k, int from, int to,
+                                                            int shift) {
+      if (from > to) return 0;
+      const std::size_t offset = row + static_cast<std::size_t>(shift);
+      auto visit = [&](std::size_t i) {
+        const int step = (steps0[static_cast<int>(i - offset) - firstColumn] + rowShare) >> 8;
+        return k(i, deltas[step < 255 ? step : 255]);
+      };
       int n = 0;
-      for (int x = from; x <= to; ++x) {
-        const float du = (x + 0.5f) * invW - cu;
-        const float d2 = du * du * invRu2 + dv2;
-        if (d2 >= 1.0f) continue;
-        n += k(row + static_cast<std::size_t>(x + shift),
-               deltas[std::min(255, static_cast<int>(d2 * 256.0f))]);
+      if constexpr (Kernel::kSkipsDone) {
+        // Only the texels not yet done, found a word of the done bits at a time.
+        const std::size_t a = offset + static_cast<std::size_t>(from);
+        const std::size_t b = offset + static_cast<std::size_t>(to);
+        for (std::size_t w = a >> 6; w <= b >> 6; ++w) {
+          std::uint64_t open = ~k.done[w];
+          if (w == a >> 6) open &= ~std::uint64_t{0} << (a & 63);
+          if (w == b >> 6) open &= ~std::uint64_t{0} >> (63 - (b & 63));
+          while (open) {
+            n += visit((w << 6) + static_cast<std::size_t>(std::countr_zero(open)));
+            open &= open - 1;
+          }
+        }
+      } else {
+        for (int x = from; x <= to; ++x) n += visit(offset + static_cast<std::size_t>(x));
       }
       return n;
     };
     changed += run(local, std::max(x0, xMin), std::min(x1, xMax), 0);
-    if (wrap && x0 < xMin) changed += run(local, x0, xMin - 1, columns);
-    if (wrap && x1 > xMax) changed += run(local, xMax + 1, x1, -columns);
+    if (wrap && x0 < xMin) changed += run(local, x0, std::min(x1, xMin - 1), columns);
+    if (wrap && x1 > xMax) changed += run(local, std::max(x0, xMax + 1), x1, -columns);
   }
   kernel.remainingChange = local.remainingChange;
   return changed;
@@ -359,22 +522,31 @@ StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& foot
   if (stage_ == Stage::RustRemoval && brush.kind == BrushKind::Paint) return {};
 
   PrepareDeltas(brush);
+  EnsureBuilt();
   StampOutcome outcome{true, 0};
   auto walk = [&](auto& kernel) {
-    outcome.texelsChanged = ForEachTexel(width_, height_, footprint, deltas_.delta, kernel);
+    outcome.texelsChanged =
+        ForEachTexel(width_, height_, footprint, deltas_.delta, columnSteps_, rowSteps_, kernel);
     remaining_ += kernel.remainingChange;
   };
   if (stage_ == Stage::RustRemoval) {
-    SandRust<Texel> kernel{texels_.data(), rgba_.data(), sandedLook_.data(), 0};
+    SandRust kernel{state_.data(), pixels_, done_.data(), sandedLook_.data(), kSanded, 0};
     walk(kernel);
   } else if (brush.kind == BrushKind::Sanding) {
-    StripPaint<Texel> kernel{texels_.data(), rgba_.data(), 0};
+    // Stripping undoes full coats; whichever colour comes next starts its done marks afresh.
+    std::fill(done_.begin(), done_.end(), 0);
+    doneColour_.reset();
+    StripPaint kernel{pixels_, done_.data(), 0};
     walk(kernel);
   } else {
-    LayPaint<Texel> kernel{texels_.data(), rgba_.data(), brush.color, 0};
+    if (!doneColour_ || !SameColour(*doneColour_, brush.color)) {
+      std::fill(done_.begin(), done_.end(), 0);
+      doneColour_ = brush.color;
+    }
+    LayPaint kernel{pixels_, done_.data(), brush.color, 0};
     walk(kernel);
   }
-  if (outcome.texelsChanged > 0) ++revision_;
+  if (outcome.texelsChanged > 0) Changed();
   return outcome;
 }
 

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
+#include "engine/render/Texture2D.h"
 #include "platform/painting/Brush.h"
 #include "platform/painting/RustPattern.h"
 #include "platform/painting/SurfaceProjection.h"
@@ -36,6 +39,12 @@ struct StampOutcome {
 // The alpha channel is also the work channel: with the cutoff at 128, a texel needs work when
 // its alpha is at least 128 in the rust stage (rust left) or below 128 in the painting stage
 // (paint missing). remaining() is that count, kept up to date by every stamp.
+//
+// The pixels live in image(), a texture the mask shares with whoever shows it, so nothing is
+// copied between them. The mask is worked out the first time anything needs its texels (a
+// stamp, a read of its pixels, a renderer uploading the image): a part nobody has sprayed or
+// drawn costs no pattern generation and no pixel memory. The counts are known before that,
+// since a rust pattern starts with exactly its share rusted.
 class PaintableTexture {
  public:
   enum class Stage { RustRemoval, Painting };
@@ -52,10 +61,14 @@ class PaintableTexture {
   static constexpr std::uint8_t kCoverageCutoff = 128;
 
   // `surface` is the shape the mask is wrapped on, used to lay the rust patterns out on the
-  // surface itself; it is only read during construction. An out-of-range size is logged and
-  // replaced by the default; out-of-range style values are logged and clamped.
+  // surface itself (a copy is kept for when the pattern is worked out). An out-of-range size is
+  // logged and replaced by the default; out-of-range style values are logged and clamped.
   PaintableTexture(engine::Log& log, const Settings& settings,
                    const SurfaceProjection* surface = nullptr);
+  ~PaintableTexture();
+  // The image's deferred content refers back to the mask, which therefore stays put.
+  PaintableTexture(const PaintableTexture&) = delete;
+  PaintableTexture& operator=(const PaintableTexture&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -63,10 +76,15 @@ class PaintableTexture {
   Stage stage() const { return stage_; }
   const RustStyle& rustStyle() const { return style_; }
 
-  std::span<const std::uint8_t> rgba() const { return rgba_; }
+  // The mask's pixels as a texture, for a renderer to show: read it, never write or resize it.
+  // Its version moves with every change of the pixels.
+  const std::shared_ptr<engine::Texture2D>& image() const { return image_; }
+  std::span<const std::uint8_t> rgba() const;
   engine::Color32 Pixel(int x, int y) const;
   // Rises whenever the pixels change, so a front end knows when to upload them again.
   std::uint64_t revision() const { return revision_; }
+  // Whether the texels have been worked out yet (see the class comment).
+  bool built() const { return built_; }
 
   // Applies one brush stamp. Sanding removes rust in the rust stage and strips paint in the
   // painting stage; painting is refused in the rust stage (accepted = false, nothing changes).
@@ -81,23 +99,23 @@ class PaintableTexture {
   // Texels whose alpha is at or above the cutoff, by a full pass.
   int CountOpaque() const;
 
+  // Counts the given texels (indices y x width + x; others are ignored) as done in the current
+  // stage: ground bare in the rust stage, fully painted with bare metal's colour in the painting
+  // stage. For texels no spray can reach.
+  void SealTexels(std::span<const int> texels);
+
   // Accepts the rust stage as finished and re-arms every texel as unpainted. Does nothing in the
   // painting stage.
   void AdvanceStage();
-  // Back to the starting rust pattern, as for a part that is worn again.
+  // Back to the starting rust pattern, as for a part that is worn again. The pattern is worked
+  // out again when next needed, and the memory of the worn one is let go meanwhile.
   void Reset();
 
  private:
   static constexpr int kShades = 16;
-
-  // Everything a stamp reads about a texel, side by side so that a stamp touches as few cache
-  // lines as possible.
-  struct Texel {
-    std::uint8_t rust = 0;    // rust left
-    std::uint8_t sanded = 0;  // a sanding brush has been over it
-    std::uint8_t paint = 0;   // paint laid, in the painting stage
-    std::uint8_t shade = 0;   // shade of its rust colour, 0..kShades-1
-  };
+  // A rust-stage texel's state is one 16-bit word: the rust left in the low byte, the shade of
+  // its rust colour in bits 8..11 and kSanded once a sanding brush has been over it.
+  static constexpr std::uint16_t kSanded = 0x1000;
 
   // Change per stamp by squared distance from the centre (in radii), in 1/256 steps: the
   // brush's falloff worked out once per brush instead of once per texel.
@@ -108,24 +126,45 @@ class PaintableTexture {
   };
 
   void PrepareDeltas(const Brush& brush);
+  // Works the texels out into `pixels` (the image's storage) for the current stage.
+  void Build(std::span<engine::Color32> pixels) const;
+  // Has the image run its deferred content, which builds the texels.
+  void EnsureBuilt() const;
+  // Arms the image to build the texels at its next use.
+  void Defer();
+  // Records a change of the pixels.
+  void Changed();
 
   engine::Log& log_;
   int width_ = kDefaultSize;
   int height_ = kDefaultSize;
   RustStyle style_;
+  std::uint32_t seed_ = 1;
+  std::optional<SurfaceProjection> surface_;
   Stage stage_ = Stage::RustRemoval;
-  // Rust colours by shade, and the whole look of a sanded texel by shade and rust left (RGBA
-  // bytes), worked out once so that a stamp writes a texel with one table read.
-  std::array<engine::Color32, kShades> rustByShade_;
-  std::vector<std::uint8_t> sandedLook_;
-  std::vector<std::uint8_t> startRust_;
-  std::vector<Texel> texels_;
-  std::vector<std::uint8_t> rgba_;
   int remaining_ = 0;
   std::uint64_t revision_ = 0;
   DeltaTable deltas_;
+  // A stamp's squared distance across per column, and along per row, of its bounding box (see
+  // ForEachTexel).
+  std::vector<std::int32_t> columnSteps_;
+  std::vector<std::int32_t> rowSteps_;
   bool warnedBrush_ = false;
   bool warnedFootprint_ = false;
+  std::shared_ptr<engine::Texture2D> image_;
+
+  // Worked out on first use (Build), which may be asked for through a const reader.
+  mutable bool built_ = false;
+  // Per texel in the rust stage (see kSanded); in the painting stage the alpha is the paint laid
+  // and this is empty.
+  mutable std::vector<std::uint16_t> state_;
+  // The look of a sanded texel by shade and rust left, so a stamp writes a texel with one read.
+  mutable std::vector<engine::Color32> sandedLook_;
+  mutable engine::Color32* pixels_ = nullptr;
+  // One bit per texel: set once no stamp of the current kind can change the texel (bare in the
+  // rust stage; a full coat of doneColour_ in the painting stage), so stamps pass over it.
+  mutable std::vector<std::uint64_t> done_;
+  mutable std::optional<engine::Color32> doneColour_;
 };
 
 }  // namespace platform::painting

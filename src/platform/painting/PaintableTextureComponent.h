@@ -14,7 +14,8 @@ namespace platform::painting {
 
 // The scene form of PaintableTexture: owns a part's mask and shows it through an overlay
 // texture that the renderer on the same object carries in its material slot 1. The overlay is
-// refreshed from the mask once per frame, and only when the mask changed.
+// the mask's own image, so every stamp shows without a copy, and a renderer drawing it is what
+// first works the mask out on a part nobody has sprayed.
 class PaintableTextureComponent : public engine::Behaviour {
  public:
   // The overlay's material slot on the renderer.
@@ -28,20 +29,18 @@ class PaintableTextureComponent : public engine::Behaviour {
   PaintableTextureComponent();
   ~PaintableTextureComponent() override;
 
-  // Builds the mask for `surface` (used to lay the rust out on the shape) and the overlay
+  // Sets up the mask for `surface` (used to lay the rust out on the shape) and its overlay
   // texture. Once only: paintables keep the mask, so a second call is refused with a warning.
   void Configure(const SurfaceProjection& surface, const PaintableTexture::Settings& settings);
 
   // Null until configured.
   PaintableTexture* texture() const { return texture_.get(); }
-  const std::shared_ptr<engine::Texture2D>& overlay() const { return overlay_; }
+  // The mask's image (null until configured).
+  std::shared_ptr<engine::Texture2D> overlay() const;
 
   // Puts the overlay texture on the material in the renderer's overlay slot; false (with a
   // warning) when there is no renderer or no material in that slot.
   bool ShowOverlay();
-
-  // Copies the mask into the overlay now if it changed since the last copy.
-  void UploadIfChanged();
 
   // Told by the paintables on every spray hit.
   void Sprayed() { sprayed_ = true; }
@@ -63,9 +62,6 @@ class PaintableTextureComponent : public engine::Behaviour {
   bool sprayed_ = false;
   bool hiddenKnown_ = false;
   std::optional<PaintableTexture::Stage> sealedFor_;
-  std::shared_ptr<engine::Texture2D> overlay_;
-  std::uint64_t uploadedRevision_ = 0;
-  bool uploaded_ = false;
 };
 
 }  // namespace platform::painting

@@ -1,6 +1,7 @@
 #include "platform/painting/RustPattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/painting/GradientNoise.h"
@@ -12,19 +13,39 @@ using engine::Vector3;
 
 namespace {
 
-// Width of the soft rim around a patch, in noise units.
-constexpr float kEdgeWidth = 0.06f;
+// The noise is smooth at the scale of a patch, so it is evaluated on a grid of every kStep-th
+// texel and filled in between bilinearly: sixty-four times fewer samples for the same look.
+constexpr int kStep = 8;
 
-std::uint8_t RustAt(float n, float threshold) {
-  if (n >= threshold) {
-    float over = (n - threshold) / kEdgeWidth * 127.0f;
-    return static_cast<std::uint8_t>(128 + static_cast<int>(std::min(127.0f, over)));
-  }
-  float under = (threshold - n) / kEdgeWidth * 127.0f;
-  return static_cast<std::uint8_t>(127 - static_cast<int>(std::min(127.0f, under)));
+// Noise values are put on an integer scale on which the soft rim around a patch (0.06 noise
+// units) is 127 levels wide, so a texel's rust is 128 plus or minus its distance from the
+// threshold in levels, capped. Noise in [-2, 2] spans about 8,500 levels.
+constexpr float kRimWidth = 0.06f;
+constexpr float kLevelsPerUnit = 127.0f / kRimWidth;
+constexpr float kLowest = -2.0f;
+constexpr int kLevels = static_cast<int>(4.0f * kLevelsPerUnit) + 1;
+static_assert(kLevels <= 65536, "levels fit 16 bits");
+
+float ClampAmount(float amount) {
+  return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
+
+// A grid value as a level, already clamped, so the interpolated texels in between need no
+// clamping of their own (0.5 added so that truncation rounds).
+float LevelOf(float n) {
+  return std::clamp((n - kLowest) * kLevelsPerUnit, 0.0f, static_cast<float>(kLevels - 1)) + 0.5f;
+}
+
+float ToneOf(float s) {
+  return std::clamp((s + 0.6f) / 1.2f, 0.0f, 1.0f) * 255.0f;
 }
 
 }  // namespace
+
+std::size_t RustPattern::RustedCount(float amount, std::size_t texels) {
+  const auto rusted = static_cast<std::size_t>(std::lround(ClampAmount(amount) * texels));
+  return std::min(rusted, texels);
+}
 
 RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, int width, int height,
                                   const SurfaceProjection* surface) {
@@ -36,7 +57,6 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
   pattern.tone.assign(count, 0);
   if (count == 0) return pattern;
 
-  float amount = std::isfinite(style.amount) ? std::clamp(style.amount, 0.0f, 1.0f) : 0.0f;
   float patch = std::isfinite(style.patchSize) && style.patchSize > 0 ? style.patchSize : 0.3f;
   float frequency = 1.0f / patch;
   bool streaks = style.look == RustLook::Streaks;
@@ -48,9 +68,6 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
   const Vector3 warpOffsetB{7.3f, 41.9f, 2.3f};
   const Vector3 warpOffsetC{19.1f, 13.3f, 37.7f};
 
-  // The noise is smooth at the scale of a patch, so it is evaluated on a grid of every kStep-th
-  // texel and filled in between bilinearly: sixty-four times fewer samples for the same look.
-  constexpr int kStep = 8;
   auto sampleAt = [&](int x, int y, float& n, float& s) {
     Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(pattern.width),
                (static_cast<float>(y) + 0.5f) / static_cast<float>(pattern.height)};
@@ -77,40 +94,76 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
       sampleAt(std::min(gx * kStep, pattern.width - 1), std::min(gy * kStep, pattern.height - 1),
                gridN[g], gridS[g]);
     }
-  std::vector<float> value(count);
+
+  for (float& n : gridN) n = LevelOf(n);
+  for (float& v : gridS) v = ToneOf(v);
+
+  // Each texel row interpolates the two grid rows around it once per grid column, then each
+  // cell's run of texels steps along it by a constant increment.
+  std::vector<std::uint16_t> level(count);
+  std::vector<float> rowN(static_cast<std::size_t>(gw)), rowS(rowN.size());
+  constexpr float kInvStep = 1.0f / kStep;
   for (int y = 0; y < pattern.height; ++y) {
     const int gy = y / kStep;
-    const float ty = static_cast<float>(y - gy * kStep) / kStep;
-    for (int x = 0; x < pattern.width; ++x) {
-      const int gx = x / kStep;
-      const float tx = static_cast<float>(x - gx * kStep) / kStep;
-      auto lerp2 = [&](const std::vector<float>& g) {
-        std::size_t i00 = static_cast<std::size_t>(gy) * gw + gx;
-        float a = g[i00] + (g[i00 + 1] - g[i00]) * tx;
-        float b = g[i00 + gw] + (g[i00 + gw + 1] - g[i00 + gw]) * tx;
-        return a + (b - a) * ty;
-      };
-      std::size_t i = static_cast<std::size_t>(y) * pattern.width + x;
-      value[i] = lerp2(gridN);
-      float s = lerp2(gridS);
-      pattern.tone[i] =
-          static_cast<std::uint8_t>(std::clamp((s + 0.6f) / 1.2f, 0.0f, 1.0f) * 255.0f);
+    const float ty = static_cast<float>(y - gy * kStep) * kInvStep;
+    const float* n0 = &gridN[static_cast<std::size_t>(gy) * gw];
+    const float* s0 = &gridS[static_cast<std::size_t>(gy) * gw];
+    for (int gx = 0; gx < gw; ++gx) {
+      rowN[gx] = n0[gx] + (n0[gx + gw] - n0[gx]) * ty;
+      rowS[gx] = s0[gx] + (s0[gx + gw] - s0[gx]) * ty;
+    }
+    const std::size_t row = static_cast<std::size_t>(y) * pattern.width;
+    for (int gx = 0, x0 = 0; x0 < pattern.width; ++gx, x0 += kStep) {
+      const int run = std::min(kStep, pattern.width - x0);
+      const float n = rowN[gx], dn = (rowN[gx + 1] - n) * kInvStep;
+      const float s = rowS[gx], ds = (rowS[gx + 1] - s) * kInvStep;
+      std::uint16_t* lv = &level[row + x0];
+      std::uint8_t* tone = &pattern.tone[row + x0];
+      for (int k = 0; k < run; ++k) {
+        lv[k] = static_cast<std::uint16_t>(static_cast<int>(n + dn * static_cast<float>(k)));
+        tone[k] = static_cast<std::uint8_t>(static_cast<int>(s + ds * static_cast<float>(k)));
+      }
     }
   }
 
-  // The threshold is the noise quantile that leaves exactly `amount` of the texels rusted.
-  const std::size_t rusted = static_cast<std::size_t>(std::lround(amount * count));
+  // The threshold is the level that leaves exactly the asked share rusted: the histogram of the
+  // high bytes finds its bin, the low bytes within that bin the level, and texels exactly at it
+  // are taken in index order until the share is met. Neighbouring texels mostly share a bin, so
+  // the counts are spread over four histograms to keep the increments independent.
+  const std::size_t rusted = RustedCount(style.amount, count);
   if (rusted == 0) return pattern;
-  float threshold;
-  if (rusted >= count) {
-    threshold = *std::min_element(value.begin(), value.end());
-  } else {
-    std::vector<float> sorted = value;
-    auto nth = sorted.begin() + static_cast<std::ptrdiff_t>(count - rusted);
-    std::nth_element(sorted.begin(), nth, sorted.end());
-    threshold = *nth;
+  constexpr int kBins = (kLevels + 255) / 256;
+  std::array<std::array<std::uint32_t, kBins>, 4> spread{};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    for (int k = 0; k < 4; ++k) ++spread[k][level[i + k] >> 8];
+  for (; i < count; ++i) ++spread[0][level[i] >> 8];
+  std::array<std::size_t, kBins> high{};
+  for (int b = 0; b < kBins; ++b)
+    high[b] = spread[0][b] + spread[1][b] + spread[2][b] + spread[3][b];
+  std::size_t above = 0;
+  int bin = kBins - 1;
+  while (above + high[bin] < rusted) above += high[bin--];
+  std::array<std::size_t, 256> low{};
+  for (std::uint16_t l : level)
+    if ((l >> 8) == bin) ++low[l & 255];
+  int sub = 255;
+  while (above + low[sub] < rusted) above += low[sub--];
+  const int threshold = (bin << 8) | sub;
+
+  for (i = 0; i < count; ++i) {
+    const int d = static_cast<int>(level[i]) - threshold;
+    const int off = std::min(127, d < 0 ? -d : d);
+    pattern.rust[i] = static_cast<std::uint8_t>(d > 0 ? 128 + off : 127 - off);
   }
-  for (std::size_t i = 0; i < count; ++i) pattern.rust[i] = RustAt(value[i], threshold);
+  // Texels exactly at the threshold start just below it; the first ones make up the share.
+  std::size_t tiesRusted = rusted - above;
+  for (i = 0; i < count && tiesRusted > 0; ++i) {
+    if (level[i] == threshold) {
+      pattern.rust[i] = 128;
+      --tiesRusted;
+    }
+  }
   return pattern;
 }
 

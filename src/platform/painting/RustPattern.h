@@ -42,6 +42,10 @@ struct RustPattern {
   // clamped. `surface` may be null: the mask is then taken as a flat square one unit across.
   static RustPattern Generate(const RustStyle& style, std::uint32_t seed, int width, int height,
                               const SurfaceProjection* surface);
+
+  // How many of `texels` texels a pattern of this rust amount starts with rusted (at or above
+  // the cutoff), known without generating it.
+  static std::size_t RustedCount(float amount, std::size_t texels);
 };
 
 }  // namespace platform::painting

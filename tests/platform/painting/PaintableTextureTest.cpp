@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -371,6 +373,102 @@ TEST_F(PaintableTextureTest, BadStampsChangeNothingAndAreLoggedOnce) {
 
   UvFootprint far = UvFootprint::Circle({1e30f, -1e30f}, 1e30f);
   EXPECT_TRUE(texture.Stamp(Brush::Sander(1.0f, 0.5f), far).accepted) << "huge but finite";
+}
+
+// The mask is worked out the first time anything needs it; until then its counts must already
+// be the true ones, and whoever reads the image first (a renderer uploading it, or the mask's
+// own readers) must see the same starting rust.
+TEST_F(PaintableTextureTest, IsWorkedOutOnFirstUseWithTheCountsKnownBefore) {
+  const SurfaceProjection box = SurfaceProjection::Box({1.0f, 0.6f, 0.8f});
+  PaintableTexture byRenderer(log, Settings(48, 32, 0.35f), &box);
+  PaintableTexture byReader(log, Settings(48, 32, 0.35f), &box);
+  EXPECT_FALSE(byRenderer.built());
+  EXPECT_FALSE(byRenderer.image()->pixels().empty()) << "the renderer's read works it out";
+  EXPECT_TRUE(byRenderer.built());
+  EXPECT_FALSE(byReader.built());
+  const int before = byReader.remaining();
+  EXPECT_EQ(before, byReader.RecountRemaining());
+  EXPECT_EQ(before, OracleRemaining(byReader));
+  const auto& shown = byRenderer.image()->pixels();
+  ASSERT_EQ(shown.size() * 4, byReader.rgba().size());
+  EXPECT_EQ(std::memcmp(shown.data(), byReader.rgba().data(), byReader.rgba().size()), 0);
+
+  // A part moved to painting before anyone looked at it shows an unpainted coat, not rust.
+  PaintableTexture advanced(log, Settings(48, 32, 0.35f), &box);
+  advanced.AdvanceStage();
+  EXPECT_FALSE(advanced.built());
+  EXPECT_EQ(advanced.remaining(), advanced.texelCount());
+  for (const Color32& c : advanced.image()->pixels()) ASSERT_EQ(c.a, 0);
+  EXPECT_EQ(advanced.RecountRemaining(), advanced.texelCount());
+}
+
+// Stamps write straight into the image a renderer holds, and move its version so the renderer
+// uploads it again; a reset lets the memory go and brings the same rust back on the next read.
+TEST_F(PaintableTextureTest, StampsShowInTheSharedImageAndResetLetsItsMemoryGo) {
+  PaintableTexture texture(log, Settings(32, 32, 1.0f));
+  const std::shared_ptr<engine::Texture2D> image = texture.image();
+  const std::vector<Color32> start = image->pixels();
+  const auto version = image->version();
+  Brush sander = Brush::Sander(1.0f, 1.0f);
+  sander.hardness = 1.0f;
+  ASSERT_GT(texture.Stamp(sander, UvFootprint::Circle({0.5f, 0.5f}, 0.2f)).texelsChanged, 0);
+  EXPECT_GT(image->version(), version);
+  EXPECT_EQ(image->GetPixel(16, 16), texture.Pixel(16, 16));
+  EXPECT_EQ(image->GetPixel(16, 16).a, 120);
+
+  texture.Reset();
+  EXPECT_TRUE(image->contentDeferred());
+  EXPECT_FALSE(texture.built());
+  EXPECT_EQ(image->pixels(), start);
+}
+
+// A material may keep the image after the part's mask is gone: it must stay readable and not
+// call back into the freed mask.
+TEST_F(PaintableTextureTest, AnImageOutlivingItsMaskStaysReadable) {
+  std::shared_ptr<engine::Texture2D> image;
+  {
+    PaintableTexture texture(log, Settings(16, 16, 0.5f));
+    image = texture.image();
+  }
+  ASSERT_EQ(image->pixels().size(), std::size_t{16 * 16});
+  EXPECT_EQ(image->GetPixel(3, 3).a, 0);
+}
+
+// Stamps pass over texels that their kind of brush has finished; whatever else changes such a
+// texel (another colour, stripping, sealing) must make it workable again.
+TEST_F(PaintableTextureTest, FinishedTexelsAreTakenUpAgainByAnotherBrush) {
+  PaintableTexture texture(log, Settings(32, 32, 0.5f));
+  texture.AdvanceStage();
+  const UvFootprint spot = UvFootprint::Circle({0.5f, 0.5f}, 0.2f);
+  auto hard = [](Brush b) {
+    b.hardness = 1.0f;
+    return b;
+  };
+  const Brush red = hard(Brush::Paint({240, 0, 0, 255}, 1.0f, 1.0f));
+  const Brush blue = hard(Brush::Paint({0, 0, 240, 255}, 1.0f, 0.5f));
+  const Brush stripper = hard(Brush::Sander(1.0f, 0.5f));
+
+  texture.Stamp(red, spot);
+  ASSERT_EQ(texture.Pixel(16, 16), (Color32{240, 0, 0, 255}));
+  EXPECT_EQ(texture.Stamp(red, spot).texelsChanged, 0) << "a full coat of the same colour";
+  EXPECT_GT(texture.Stamp(blue, spot).texelsChanged, 0);
+  EXPECT_GT(texture.Pixel(16, 16).b, 0) << "blue over a finished red coat";
+
+  // A full coat again, half of it stripped off, then coated again.
+  texture.Stamp(red, spot);
+  ASSERT_EQ(texture.Pixel(16, 16).a, 255);
+  texture.Stamp(stripper, spot);
+  EXPECT_EQ(texture.Pixel(16, 16).a, 127);
+  EXPECT_GT(texture.Stamp(red, spot).texelsChanged, 0);
+  EXPECT_EQ(texture.Pixel(16, 16).a, 255) << "repainted after stripping";
+
+  const int centre = 16 * 32 + 16;
+  texture.SealTexels(std::span<const int>(&centre, 1));
+  const Color32 sealed = texture.Pixel(16, 16);
+  EXPECT_EQ(sealed.r, texture.rustStyle().bareMetal.r);
+  texture.Stamp(red, spot);
+  EXPECT_GT(texture.Pixel(16, 16).r, sealed.r) << "a sealed texel is painted over";
+  EXPECT_EQ(texture.remaining(), OracleRemaining(texture));
 }
 
 }  // namespace
