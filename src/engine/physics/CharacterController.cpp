@@ -147,7 +147,7 @@ class Mover {
     SweepResult top;
     QueryFilter filter = filter_;
     filter.onlyOpposing = false;
-    if (!impl_.Ray(ToBt(probe), ToBt(probe - Vector3{0, 0.1f, 0}), filter, top)) return false;
+    if (!impl_.Ray(ToBt(probe), btVector3(0, -1, 0), 0.1f, filter, top)) return false;
     return top.normal.y >= cosSlope_ - 1e-4f;
   }
 

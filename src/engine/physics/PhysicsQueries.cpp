@@ -2,7 +2,10 @@
 #include <cmath>
 #include <string>
 
+#include <LinearMath/btTransformUtil.h>
+
 #include "engine/core/Engine.h"
+#include "engine/physics/BroadphaseWalk.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
@@ -34,9 +37,6 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     m_collisionFilterGroup = pd::kQuery;
     m_collisionFilterMask = QueryMask(f);
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return RayResultCallback::needsCollision(proxy) && Passes(filter, proxy);
-  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     ColliderSlot* slot = SlotOf(r.m_collisionObject);
     // A ray does not see the collider it starts in (the player's view from inside its capsule).
@@ -57,50 +57,48 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   SweepResult best;
 };
 
-// Walks the broadphase itself so that boxes - most of a workshop - are tested exactly in box
-// space with Bullet's ray/box routine; other shapes go through Bullet's ray/convex test.
-struct BroadphaseRay : btBroadphaseRayCallback {
-  BroadphaseRay(const QueryFilter& f, const btVector3& from, const btVector3& to)
+// Tests one broadphase leaf against the ray: boxes - most of a workshop - exactly in box space
+// with Bullet's ray/box routine, other shapes with Bullet's ray/convex test.
+struct RayLeaf {
+  RayLeaf(const QueryFilter& f, const btVector3& from, const btVector3& to)
       : narrow(f, from, to), rayFrom(from), rayTo(to) {
-    btVector3 dir = to - from;
-    dir.normalize();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
     fromTrans.setIdentity();
     fromTrans.setOrigin(from);
     toTrans.setIdentity();
     toTrans.setOrigin(to);
   }
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (narrow.m_closestHitFraction == 0) return false;
+  void Test(const btBroadphaseProxy* proxy) {
+    if (!narrow.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!narrow.needsCollision(object->getBroadphaseHandle())) return true;
-    ColliderSlot* slot = SlotOf(object);
-    if (!slot || pd::ShapeContains(*slot, rayFrom)) return true;
     const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      const btTransform& pose = object->getWorldTransform();
-      btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      btScalar param = narrow.m_closestHitFraction;
-      btVector3 n;
-      if (btRayAabb(pose.invXform(rayFrom), pose.invXform(rayTo), -half, half, param, n) &&
-          param < narrow.m_closestHitFraction) {
-        narrow.m_closestHitFraction = param;
-        narrow.m_collisionObject = object;
-        btVector3 point;
-        point.setInterpolate3(rayFrom, rayTo, param);
-        // btRayAabb reports the face normal pointing into the box.
-        narrow.best = SweepResult{slot, static_cast<float>(param), FromBt(point),
-                                  FromBt(pose.getBasis() * -n)};
-      }
-    } else {
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+      // Filtered first: Bullet's convex test costs more than reading the collider's object. The
+      // start-inside rule is applied to its hits in addSingleResult.
+      if (!Passes(narrow.filter, proxy)) return;
       btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, shape,
                                       object->getWorldTransform(), narrow);
+      return;
     }
-    return true;
+    const btTransform& pose = object->getWorldTransform();
+    // The box with its margin (getHalfExtentsWithMargin, asking for the margin once).
+    const btScalar margin = shape->getMargin();
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getImplicitShapeDimensions() +
+                           btVector3(margin, margin, margin);
+    btScalar param = narrow.m_closestHitFraction;
+    btVector3 n;
+    if (!btRayAabb(pose.invXform(rayFrom), pose.invXform(rayTo), -half, half, param, n) ||
+        param >= narrow.m_closestHitFraction)
+      return;
+    // The box test is cheap: the filter, which reads the collider's object, only for a hit.
+    ColliderSlot* slot = SlotOf(object);
+    if (!Passes(narrow.filter, proxy) || pd::ShapeContains(*slot, rayFrom)) return;
+    narrow.m_closestHitFraction = param;
+    narrow.m_collisionObject = object;
+    btVector3 point;
+    point.setInterpolate3(rayFrom, rayTo, param);
+    // btRayAabb reports the face normal pointing into the box.
+    narrow.best =
+        SweepResult{slot, static_cast<float>(param), FromBt(point), FromBt(pose.getBasis() * -n)};
   }
   RayCallback narrow;
   btVector3 rayFrom, rayTo;
@@ -169,14 +167,49 @@ struct ContactCallback : btCollisionWorld::ContactResultCallback {
   const Fn& fn;
 };
 
+// Bullet's convexSweepTest over the nearest-first walk: the leaves it would visit, each swept by
+// Bullet's own objectQuerySingle, but no subtree that starts beyond the closest hit so far.
+void SweepLeaves(PhysicsWorld::Impl& impl, const btConvexShape& shape, const btTransform& from,
+                 const btTransform& to, SweepCallback& cb) {
+  // The shape's box about its origin over the sweep's turn, as convexSweepTest computes it.
+  btVector3 linVel, angVel;
+  btTransformUtil::calculateVelocity(from, to, 1, linVel, angVel);
+  btVector3 shapeMin, shapeMax;
+  shape.calculateTemporalAabb(btTransform(from.getRotation()), btVector3(0, 0, 0), angVel, 1,
+                              shapeMin, shapeMax);
+  const btVector3 delta = to.getOrigin() - from.getOrigin();
+  const bool still = delta.fuzzyZero();
+  const btScalar length = still ? 0 : delta.length();
+  btScalar reach = length;
+  pd::SegmentWalk walk(from.getOrigin(), still ? btVector3(0, 0, 0) : delta / length, shapeMin,
+                       shapeMax);
+  walk.Run(impl.broadphase, reach, impl.walkStack, [&](const btBroadphaseProxy* proxy, btScalar) {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (cb.needsCollision(object->getBroadphaseHandle()))
+      btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                          object->getWorldTransform(), cb, 0);
+    reach = std::min(reach, cb.m_closestHitFraction * length);
+    return cb.m_closestHitFraction > 0;
+  });
+}
+
 }  // namespace
 
-bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& to, const QueryFilter& filter,
-                             SweepResult& out) {
-  BroadphaseRay cb(filter, from, to);
-  broadphase.rayTest(from, to, cb);
-  if (!cb.narrow.hasHit()) return false;
-  out = cb.narrow.best;
+bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& dir, btScalar length,
+                             const QueryFilter& filter, SweepResult& out) {
+  const btVector3 zero(0, 0, 0);
+  RayLeaf leaf(filter, from, from + dir * length);
+  // Nearest subtrees first, and none that starts beyond the closest hit so far: Bullet's own walk
+  // keeps the full length and visits everything under the ray.
+  btScalar reach = length;
+  pd::SegmentWalk walk(from, dir, zero, zero);
+  walk.Run(broadphase, reach, walkStack, [&](const btBroadphaseProxy* proxy, btScalar) {
+    leaf.Test(proxy);
+    reach = leaf.narrow.m_closestHitFraction * length;
+    return leaf.narrow.m_closestHitFraction > 0;
+  });
+  if (!leaf.narrow.hasHit()) return false;
+  out = leaf.narrow.best;
   return true;
 }
 
@@ -186,7 +219,7 @@ bool PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& fr
   btVector3 dir = to.getOrigin() - from.getOrigin();
   if (dir.length2() > 0) dir.normalize();
   SweepCallback cb(filter, dir, kNone);
-  world.convexSweepTest(&shape, from, to, cb, 0);
+  SweepLeaves(*this, shape, from, to, cb);
   if (!cb.hit) return false;
   out = cb.best;
   return true;
@@ -239,7 +272,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
   filter.triggers = triggers == QueryTriggers::Collide ||
                     (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
   SweepResult r;
-  if (!impl_->Ray(ToBt(origin), ToBt(origin + dir * length), filter, r)) return std::nullopt;
+  if (!impl_->Ray(ToBt(origin), ToBt(dir), length, filter, r)) return std::nullopt;
   return MakeHit(r, r.fraction * length);
 }
 
@@ -285,7 +318,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float 
       overlapping.push_back(&slot);
   });
   SweepCallback cb(filter, ToBt(dir), overlapping);
-  impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
+  SweepLeaves(*impl_, sphere, from, to, cb);
   if (!cb.hit) return std::nullopt;
   return MakeHit(cb.best, cb.best.fraction * length);
 }

@@ -20,6 +20,8 @@ namespace pd = physics_detail;
 namespace {
 
 constexpr float kMinDimension = 1e-4f;
+// Fewest new resting leaves that make the resting tree worth rebuilding.
+constexpr int kRestingRebuildMin = 32;
 
 Vector3 AbsScale(const Transform& t) {
   Vector3 s = t.lossyScale();
@@ -505,7 +507,23 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
   }
   world.stepSimulation(dt, 0);
+  TidyRestingTree();
   WriteBack();
+}
+
+void PhysicsWorld::Impl::TidyRestingTree() {
+  // Bullet inserts each proxy that comes to rest into its resting tree one at a time; a tree grown
+  // that way (a whole scene built, parts put down) is deep and its boxes overlap, and every ray,
+  // sweep and particle walks it. Bullet's own top-down rebuild keeps the same leaves.
+  btDbvt& resting = broadphase.m_sets[1];
+  restingInserts += std::max(resting.m_leaves - restingLeaves, 0);
+  restingLeaves = resting.m_leaves;
+  // Bullet's incremental pass over the resting tree re-inserts its leaves one at a time, which
+  // undoes a rebuild; the rebuild takes its place.
+  broadphase.m_fixedleft = 0;
+  if (restingInserts < std::max(kRestingRebuildMin, resting.m_leaves / 4)) return;
+  resting.optimizeTopDown();
+  restingInserts = 0;
 }
 
 void PhysicsWorld::Impl::WriteBack() {

@@ -136,6 +136,14 @@ struct PhysicsWorld::Impl {
   };
   std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
 
+  // Leaves that joined the broadphase's resting tree since it was last rebuilt, and its size
+  // after the last step (Bullet moves proxies into it only while stepping).
+  int restingInserts = 0;
+  int restingLeaves = 0;
+
+  // Scratch stack of the broadphase walks of ray casts and sweeps (one walk at a time).
+  std::vector<std::pair<const btDbvtNode*, btScalar>> walkStack;
+
   Engine& engine() const;
   void SyncIfStale() { owner.SyncIfStale(); }
 
@@ -167,10 +175,13 @@ struct PhysicsWorld::Impl {
   void Step(float dt);
   void WriteBack();
   void UpdateTriggers();
+  // Rebuilds the broadphase's resting tree once many leaves have joined it one by one.
+  void TidyRestingTree();
 
   // --- queries ---
-  bool Ray(const btVector3& from, const btVector3& to, const physics_detail::QueryFilter& filter,
-           physics_detail::SweepResult& out);
+  // Closest hit of the segment from .. from + dir * length (dir of unit length, length > 0).
+  bool Ray(const btVector3& from, const btVector3& dir, btScalar length,
+           const physics_detail::QueryFilter& filter, physics_detail::SweepResult& out);
   bool Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
              const physics_detail::QueryFilter& filter, physics_detail::SweepResult& out);
   // Calls `fn(slot, distance, normalPointingOutOfOther)` for each contact of the probe with a

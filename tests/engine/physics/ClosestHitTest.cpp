@@ -1,0 +1,277 @@
+// Ray and sphere casts find their closest hit without visiting the whole broadphase; these tests
+// hold them to what testing every collider would find.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/physics/PhysicsFixture.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace enginetest {
+namespace {
+
+namespace pd = engine::physics_detail;
+using engine::QueryTriggers;
+using engine::Vector3;
+
+struct Nearest {
+  const engine::Collider* collider = nullptr;
+  float distance = std::numeric_limits<float>::infinity();
+};
+
+class ClosestHitTest : public PhysicsTest {
+ protected:
+  // A cluttered room, 20 x 6 x 20 m: boxes, spheres and capsules of 0.1 to 2 m at random poses,
+  // some of them triggers, on the ignore-raycast layer, disabled, or under a turned and scaled
+  // parent, and a few kinematic bodies that keep moving (so both of Bullet's trees hold leaves).
+  void BuildField(std::uint64_t seed, int count) {
+    engine::Random r(seed);
+    Floor();
+    for (int i = 0; i < count; ++i) {
+      engine::Transform* parent = nullptr;
+      if (i % 7 == 3) {
+        engine::GameObject* group = engine_.CreateGameObject("Group" + std::to_string(i));
+        group->transform().setPosition(RandomPoint(r));
+        group->transform().setRotation(RandomTurn(r));
+        group->transform().setLocalScale({r.Range(0.5f, 2.0f), r.Range(0.5f, 2.0f), 1});
+        parent = &group->transform();
+      }
+      engine::GameObject* o = engine_.CreateGameObject("Part" + std::to_string(i), parent);
+      if (parent)
+        o->transform().setLocalPosition({r.Range(-1.0f, 1.0f), 0, r.Range(-1.0f, 1.0f)});
+      else
+        o->transform().setPosition(RandomPoint(r));
+      o->transform().setRotation(RandomTurn(r));
+      float s = r.Range(0.1f, 2.0f);
+      engine::Collider* c = nullptr;
+      switch (i % 3) {
+        case 0: {
+          auto* box = o->AddComponent<engine::BoxCollider>();
+          box->setSize({s, r.Range(0.05f, 2.0f), r.Range(0.1f, 2.0f)});
+          c = box;
+          break;
+        }
+        case 1: {
+          auto* ball = o->AddComponent<engine::SphereCollider>();
+          ball->setRadius(s * 0.5f);
+          c = ball;
+          break;
+        }
+        default: {
+          auto* pill = o->AddComponent<engine::CapsuleCollider>();
+          pill->setRadius(s * 0.25f);
+          pill->setHeight(s * r.Range(0.5f, 2.5f));
+          c = pill;
+        }
+      }
+      if (i % 11 == 5) c->setIsTrigger(true);
+      if (i % 13 == 7) o->setLayer(engine::kIgnoreRaycastLayer);
+      if (i % 17 == 9) c->setEnabled(false);
+      if (i % 19 == 2 && !parent) {
+        o->AddComponent<engine::Rigidbody>()->setIsKinematic(true);
+        movers_.push_back(o);
+      }
+    }
+  }
+
+  // Kinematic bodies drift a little each frame; a few static parts are put somewhere else.
+  void Disturb(engine::Random& r) {
+    for (engine::GameObject* m : movers_)
+      m->transform().setPosition(m->transform().position() + Vector3{0.05f, 0, -0.03f});
+    for (const auto& o : engine_.objects())
+      if (o->name().starts_with("Part") && r.Range(0.0f, 1.0f) < 0.2f &&
+          !o->GetComponent<engine::Rigidbody>() && !o->transform().parent())
+        o->transform().setPosition(RandomPoint(r));
+  }
+
+  static Vector3 RandomPoint(engine::Random& r) {
+    return {r.Range(-10.0f, 10.0f), r.Range(0.0f, 6.0f), r.Range(-10.0f, 10.0f)};
+  }
+  static engine::Quaternion RandomTurn(engine::Random& r) {
+    return engine::Quaternion::Euler(r.Range(0.0f, 360.0f), r.Range(0.0f, 360.0f),
+                                     r.Range(0.0f, 360.0f));
+  }
+
+  bool Visible(const pd::ColliderSlot& slot, bool triggers, int layerMask) {
+    return slot.inWorld && (triggers || slot.group != pd::kTrigger) &&
+           pd::LayerAllowed(slot, layerMask);
+  }
+
+  // Every collider in the world, one at a time, with the per-shape ray tests of Bullet the world
+  // uses: its ray/box routine in box space, its ray/convex test for the rest.
+  Nearest EveryColliderRay(const Vector3& origin, const Vector3& dir, float length, bool triggers,
+                           int layerMask) {
+    // The segment exactly as the world builds it from the arguments of Raycast.
+    const btVector3 from = pd::ToBt(origin);
+    const btVector3 to = from + pd::ToBt(dir.normalized()) * length;
+    Nearest best;
+    for (const auto& slot : physics().impl().colliders) {
+      if (!Visible(*slot, triggers, layerMask) || pd::ShapeContains(*slot, from)) continue;
+      btCollisionObject& object = *slot->proxy;
+      const btTransform& pose = object.getWorldTransform();
+      btScalar fraction = 1;
+      bool hit = false;
+      if (slot->shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 half = static_cast<const btBoxShape&>(*slot->shape).getHalfExtentsWithMargin();
+        btVector3 normal;
+        hit = btRayAabb(pose.invXform(from), pose.invXform(to), -half, half, fraction, normal);
+      } else {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), &object,
+                                        slot->shape.get(), pose, cb);
+        hit = cb.hasHit();
+        fraction = cb.m_closestHitFraction;
+      }
+      if (hit && fraction * length < best.distance)
+        best = {slot->collider, static_cast<float>(fraction * length)};
+    }
+    return best;
+  }
+
+  // Bullet's own sweep over its whole broadphase with every hit kept; colliders the sphere
+  // overlaps where it starts are left out, as the world's sphere cast does.
+  Nearest EveryColliderSphereCast(const Vector3& origin, float radius, const Vector3& dir,
+                                  float length, bool triggers, int layerMask) {
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), pd::ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), pd::ToBt(origin + dir.normalized() * length));
+    const int mask = pd::kStatic | pd::kAttached | pd::kController | (triggers ? pd::kTrigger : 0);
+
+    struct Overlaps : btCollisionWorld::ContactResultCallback {
+      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                               const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() < -1e-4f) {
+          found.push_back(a->getCollisionObject());
+          found.push_back(b->getCollisionObject());
+        }
+        return 0;
+      }
+      std::vector<const btCollisionObject*> found;
+    } overlaps;
+    overlaps.m_collisionFilterGroup = pd::kQuery;
+    overlaps.m_collisionFilterMask = mask;
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(from);
+    physics().impl().world.contactTest(&probe, overlaps);
+
+    struct AllHits : btCollisionWorld::ConvexResultCallback {
+      btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        hits.emplace_back(r.m_hitCollisionObject, r.m_hitFraction);
+        return m_closestHitFraction;
+      }
+      std::vector<std::pair<const btCollisionObject*, btScalar>> hits;
+    } all;
+    all.m_collisionFilterGroup = pd::kQuery;
+    all.m_collisionFilterMask = mask;
+    physics().impl().world.convexSweepTest(&sphere, from, to, all, 0);
+
+    Nearest best;
+    for (auto [object, fraction] : all.hits) {
+      const pd::ColliderSlot* slot = pd::SlotOf(object);
+      if (!slot || !Visible(*slot, triggers, layerMask) ||
+          std::find(overlaps.found.begin(), overlaps.found.end(), object) != overlaps.found.end())
+        continue;
+      if (fraction * length < best.distance)
+        best = {slot->collider, static_cast<float>(fraction * length)};
+    }
+    return best;
+  }
+
+  static void ExpectSame(const std::optional<engine::RaycastHit>& hit, const Nearest& expected,
+                         const std::string& what) {
+    ASSERT_EQ(hit.has_value(), expected.collider != nullptr) << what;
+    if (!hit) return;
+    EXPECT_NEAR(hit->distance, expected.distance, 1e-4f) << what;
+    // Another collider is only acceptable as a tie.
+    if (hit->collider != expected.collider) {
+      EXPECT_NEAR(hit->distance, expected.distance, 1e-5f)
+          << what << ": " << hit->collider->gameObject().name() << " instead of "
+          << expected.collider->gameObject().name();
+    }
+  }
+
+  std::vector<engine::GameObject*> movers_;
+};
+
+TEST_F(ClosestHitTest, RaysAndSphereCastsFindWhatTestingEveryColliderFinds) {
+  for (std::uint64_t seed : {1u, 22u, 333u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    movers_.clear();
+    for (const auto& o : engine_.objects()) engine_.Destroy(o.get());
+    engine_.Step(0.001);
+    BuildField(seed, 150);
+    engine::Random r(seed * 7 + 1);
+    // Just built (everything in Bullet's moving tree), settled (the resting tree, rebuilt), then
+    // disturbed (both trees, some leaves moved between them).
+    for (const char* phase : {"built", "settled", "disturbed"}) {
+      if (std::string(phase) == "settled") engine_.RunFor(0.5);
+      if (std::string(phase) == "disturbed") {
+        Disturb(r);
+        Steps(1);
+        Disturb(r);
+      }
+      physics().SyncTransforms();
+      if (std::string(phase) != "built") {
+        ASSERT_GT(physics().impl().broadphase.m_sets[1].m_leaves, 0) << phase;
+      }
+      for (int i = 0; i < 120; ++i) {
+        Vector3 origin = RandomPoint(r);
+        Vector3 dir = r.onUnitSphere();
+        float length = r.Range(0.2f, 30.0f);
+        bool triggers = i % 2 == 0;
+        int mask = i % 3 == 0 ? engine::kAllLayers : engine::kDefaultRaycastLayers;
+        QueryTriggers q = triggers ? QueryTriggers::Collide : QueryTriggers::Ignore;
+        std::string what = std::string(phase) + " ray " + std::to_string(i);
+        ExpectSame(physics().Raycast(origin, dir, length, mask, q),
+                   EveryColliderRay(origin, dir, length, triggers, mask), what);
+        if (i % 3 == 0) {
+          float radius = r.Range(0.05f, 0.6f);
+          ExpectSame(physics().SphereCast(origin, radius, dir, length, mask, q),
+                     EveryColliderSphereCast(origin, radius, dir, length, triggers, mask),
+                     std::string(phase) + " sphere cast " + std::to_string(i));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ClosestHitTest, AFarHitInABoxEnteredFirstGivesWayToANearerOne) {
+  // A long thin plate turned 45 degrees: the ray along z enters its bounding box near z = 3.3 but
+  // meets the plate itself only near z = 8.93. A small box is entered later and hit first.
+  engine::GameObject* plate = Box("Plate", {0, 0, 9}, {0.1f, 1, 16});
+  plate->transform().setRotation(engine::Quaternion::Euler(0, 45, 0));
+  engine::GameObject* small = Box("Small", {0, 0, 5}, {0.5f, 0.5f, 0.5f});
+  auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().name(), "Small");
+  EXPECT_NEAR(hit->distance, 4.75f, 1e-3f);
+  small->SetActive(false);
+  auto plateHit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 20);
+  ASSERT_TRUE(plateHit);
+  EXPECT_EQ(plateHit->collider->gameObject().name(), "Plate");
+  EXPECT_NEAR(plateHit->distance, 9 - 0.05f / std::sin(45 * engine::Mathf::Deg2Rad), 1e-3f);
+}
+
+TEST_F(ClosestHitTest, RayFromInsideNestedCollidersSeesTheInnerOneFromOutsideOnly) {
+  // The origin is inside the big box and the sphere; the small box ahead sits inside both.
+  Box("Big", {0, 0, 0}, {10, 10, 10});
+  Ball("Ball", {0, 0, 0}, 3)->GetComponent<engine::Rigidbody>()->setIsKinematic(true);
+  Box("Inner", {0, 0, 2}, {1, 1, 1});
+  auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, 100);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().name(), "Inner");
+  EXPECT_NEAR(hit->distance, 1.5f, 1e-3f);
+  // Pointing away, nothing is hit: every collider around the origin is invisible to it.
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, 100));
+}
+
+}  // namespace
+}  // namespace enginetest
