@@ -18,77 +18,77 @@ std::string TempDir() {
   return ::mkdtemp(t.data()) ? t : t;
 }
 
+// The shipped workshop, entered once; each tank can be shown on its own.
+class WorkshopContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cl_.dataDir = TempDir();
+    cl_.quiet = true;
+    runner_ = std::make_unique<app::ScenarioRunner>(
+        cl_, [this](engine::Engine& e, std::string& err) { return app::SetUpGame(e, cl_, err); },
+        out_);
+    ASSERT_TRUE(runner_->Do("press OnPressPlay"));
+    runner_->Wait(3);
+    ASSERT_EQ(runner_->Ask("scene"), "1");
+    auto* manager = TankManager::instance.get();
+    ASSERT_NE(manager, nullptr);
+    tanks_ = manager->TotalTanks;
+    tanks_.push_back(manager->PaintableTank);
+  }
+  void TearDown() override {
+    runner_.reset();
+    EXPECT_THAT(out_.str(), ::testing::Not(::testing::HasSubstr("EXPECT FAILED")));
+    std::filesystem::remove_all(cl_.dataDir);
+  }
+
+  Tank& ShowOnly(std::size_t index) {
+    for (auto& t : tanks_) t->gameObject().SetActive(false);
+    tanks_[index]->gameObject().SetActive(true);
+    return *tanks_[index];
+  }
+
+  // Brings the part under the view ray from the floor and checks it is the one hovered.
+  void ExpectLookable(const TankPart& part, const Tank& tank) {
+    const std::string& name = part.partProperties.partName;
+    ASSERT_TRUE(runner_->Do("look \"" + name + "\""));
+    EXPECT_EQ(runner_->Ask("hovered"), name) << tank.tankName;
+  }
+
+  app::CommandLine cl_;
+  std::ostringstream out_;
+  std::unique_ptr<app::ScenarioRunner> runner_;
+  std::vector<engine::Ref<Tank>> tanks_;
+};
+
 }  // namespace
 
 // Every part of every tank can be brought under the view ray from the workshop floor: a part
 // the player cannot look at is a part that can never be finished.
-TEST(WorkshopContent, EveryPartCanBeLookedAtFromTheFloor) {
-  app::CommandLine cl;
-  cl.dataDir = TempDir();
-  cl.quiet = true;
-  std::ostringstream out;
-  {
-    app::ScenarioRunner runner(
-        cl, [&cl](engine::Engine& e, std::string& err) { return app::SetUpGame(e, cl, err); }, out);
-    ASSERT_TRUE(runner.Do("press OnPressPlay"));
-    runner.Wait(3);
-    ASSERT_EQ(runner.Ask("scene"), "1");
-    auto* manager = TankManager::instance.get();
-    ASSERT_NE(manager, nullptr);
-    std::vector<engine::Ref<Tank>> tanks = manager->TotalTanks;
-    tanks.push_back(manager->PaintableTank);
-    for (std::size_t i = 0; i < tanks.size(); ++i) {
-      for (auto& t : tanks) t->gameObject().SetActive(false);
-      tanks[i]->gameObject().SetActive(true);
-      runner.Frames(2);
-      for (const auto& part : tanks[i]->tankParts) {
-        if (part->allTasksCompleted) continue;  // finished parts leave the view ray on purpose
-        const std::string& name = part->partProperties.partName;
-        ASSERT_TRUE(runner.Do("look \"" + name + "\""));
-        EXPECT_EQ(runner.Ask("hovered"), name) << tanks[i]->tankName;
-      }
-    }
+TEST_F(WorkshopContent, EveryPartCanBeLookedAtFromTheFloor) {
+  for (std::size_t i = 0; i < tanks_.size(); ++i) {
+    Tank& tank = ShowOnly(i);
+    runner_->Frames(2);
+    for (const auto& part : tank.tankParts)
+      if (!part->allTasksCompleted)  // finished parts leave the view ray on purpose
+        ExpectLookable(*part, tank);
   }
-  EXPECT_THAT(out.str(), ::testing::Not(::testing::HasSubstr("EXPECT FAILED")));
-  std::filesystem::remove_all(cl.dataDir);
 }
 
 // With every part that comes off lifted away at once, each hangs free where the player can look
 // at it: a part hanging inside another can be neither repaired from view nor put back.
-TEST(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
-  app::CommandLine cl;
-  cl.dataDir = TempDir();
-  cl.quiet = true;
-  std::ostringstream out;
-  {
-    app::ScenarioRunner runner(
-        cl, [&cl](engine::Engine& e, std::string& err) { return app::SetUpGame(e, cl, err); }, out);
-    ASSERT_TRUE(runner.Do("press OnPressPlay"));
-    runner.Wait(3);
-    auto* manager = TankManager::instance.get();
-    ASSERT_NE(manager, nullptr);
-    std::vector<engine::Ref<Tank>> tanks = manager->TotalTanks;
-    tanks.push_back(manager->PaintableTank);
-    for (std::size_t i = 0; i < tanks.size(); ++i) {
-      for (auto& t : tanks) t->gameObject().SetActive(false);
-      tanks[i]->gameObject().SetActive(true);
-      std::vector<TankPart*> lifted;
-      for (const auto& part : tanks[i]->tankParts)
-        if (part->isPartFirstTaskIsDisasmbling() && !part->allTasksCompleted) {
-          auto* animator = part->GetComponent<engine::Animator>();
-          ASSERT_NE(animator, nullptr);
-          animator->setEnabled(true);
-          animator->Play("TakeOff");
-          lifted.push_back(part.get());
-        }
-      runner.Wait(1);
-      for (TankPart* part : lifted) {
-        const std::string& name = part->partProperties.partName;
-        ASSERT_TRUE(runner.Do("look \"" + name + "\""));
-        EXPECT_EQ(runner.Ask("hovered"), name) << tanks[i]->tankName;
+TEST_F(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
+  for (std::size_t i = 0; i < tanks_.size(); ++i) {
+    Tank& tank = ShowOnly(i);
+    std::vector<TankPart*> lifted;
+    for (const auto& part : tank.tankParts)
+      if (part->isPartFirstTaskIsDisasmbling() && !part->allTasksCompleted) {
+        auto* animator = part->GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        animator->setEnabled(true);
+        animator->Play("TakeOff");
+        lifted.push_back(part.get());
       }
-    }
+    runner_->Wait(1);
+    for (TankPart* part : lifted) ExpectLookable(*part, tank);
   }
-  EXPECT_THAT(out.str(), ::testing::Not(::testing::HasSubstr("EXPECT FAILED")));
-  std::filesystem::remove_all(cl.dataDir);
 }
