@@ -29,6 +29,19 @@ constexpr float kBrushRadius = 0.12f;
 constexpr float kSanderStrength = 0.3f;
 constexpr float kPaintStrength = 0.3f;
 
+// The workshop's player sprays from a standing eye 1.8 m up (the body's centre at 1.1 m, the
+// camera 0.7 m above it), the nozzle riding about 0.75 m ahead of and 0.25 m below the eye as the
+// tool is carried; the droplets (5 to 6 m/s for 0.5 to 0.7 s) surely carry 2.5 m.
+platform::painting::SprayReach PlayerReach() {
+  platform::painting::SprayReach reach;
+  reach.eyeHeight = 1.8f;
+  reach.nozzleAhead = 0.75f;
+  reach.nozzleBelow = 0.25f;
+  reach.heightSlack = 0.1f;
+  reach.distance = 2.5f;
+  return reach;
+}
+
 float Positive(float v) {
   return std::isfinite(v) ? std::max(v, kThinnest) : kThinnest;
 }
@@ -79,6 +92,7 @@ void AttachSurfacePainting(engine::GameObject& mesh, engine::PrimitiveType shape
   mesh.AddComponent<ParticleCollision>();
   auto* texture = mesh.AddComponent<platform::painting::PaintableTextureComponent>();
   texture->sealHiddenSurface = true;
+  texture->sprayReach = PlayerReach();
   platform::painting::PaintableTexture::Settings settings;
   settings.seed = rustSeed;
   settings.rust.amount = rustAmount;

@@ -105,6 +105,9 @@ engine::Routine TankPart::CompletePaint() {
         isPainted = true;
         StartPainting();
         ShowFinishedLook(kPaintedLook);
+        // The finished part shows its transparent image over the paint: the mask's memory goes
+        // until the part is worn again, its counts stay.
+        if (auto* mask = SurfaceMask(); mask && transparentImage) mask->Release();
         isPaintingCompleteforLoop = true;
         co_return;
       }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -10,11 +12,26 @@ namespace platform::painting {
 
 namespace {
 
-// Where a probe starts, just off the surface, so the part's own faces are behind it.
-constexpr float kProbeOffset = 0.02f;
+using engine::Vector3;
+
+// Where a probe starts off the surface: a spray's droplets need about this much room to get
+// to a spot, so a spot closer than this to a neighbour along its normal (a wedge under a
+// drum, a slot under a fender) counts as buried.
+constexpr float kProbeOffset = 0.05f;
 constexpr float kProbeRadius = 0.005f;
-// Colliders that hide nothing are stepped past this many times along one probe.
+// Colliders that hide nothing are stepped past this many times along one line.
 constexpr int kMaxSkips = 4;
+// A spray meeting the surface at more than 70 degrees from its normal does not count: a player
+// cannot aim droplets that skim past that closely.
+constexpr float kMinFacing = 0.17f;
+// The nozzle is at least this far out, so the tool is not inside the part.
+constexpr float kNearest = 0.15f;
+
+// The fan of directions a spray may come along: elevations of the spray (negative: spraying
+// down) by azimuths.
+constexpr std::array<float, 12> kElevationsDeg = {-70, -55, -42, -32, -24, -17,
+                                                  -11, -5,  0,   8,   20,  40};
+constexpr int kAzimuths = 16;
 
 bool HidesNothing(const engine::Collider& c, const engine::GameObject& owner) {
   if (c.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&c)) return true;
@@ -22,34 +39,143 @@ bool HidesNothing(const engine::Collider& c, const engine::GameObject& owner) {
   return &other == &owner || owner.transform().IsChildOf(other.transform());
 }
 
-bool SpotHidden(engine::PhysicsWorld& world, const engine::GameObject& owner,
-                const engine::Vector3& point, const engine::Vector3& normal) {
-  engine::Vector3 from = point + normal * kProbeOffset;
-  for (engine::Collider* c :
-       world.OverlapSphere(from, kProbeRadius, engine::kAllLayers, engine::QueryTriggers::Ignore)) {
-    if (!HidesNothing(*c, owner)) return true;
-  }
-  const engine::Vector3 to = point + normal * HiddenSurface::kClearance;
-  for (int skip = 0; skip <= kMaxSkips; ++skip) {
-    auto hit = world.Linecast(from, to, engine::kAllLayers, engine::QueryTriggers::Ignore);
-    if (!hit || !hit->collider) return false;
-    if (!HidesNothing(*hit->collider, owner)) return true;
-    from = hit->point + normal * kProbeRadius;
-  }
-  return false;
+// The player cannot stand inside the part either.
+bool LeavesRoom(const engine::Collider& c) {
+  return c.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&c);
 }
+
+// One direction a spray can come along, with where the nozzle and the eye are for it.
+struct Approach {
+  Vector3 back;        // from the spot towards the nozzle (against the spray)
+  float nozzleHeight;  // the nozzle's height when spraying this way
+  Vector3 eyeFromNozzle;
+};
+
+std::vector<Approach> Approaches(const SprayReach& reach) {
+  std::vector<Approach> out;
+  constexpr float kDeg = 3.14159265f / 180.0f;
+  for (float elevationDeg : kElevationsDeg) {
+    const float e = elevationDeg * kDeg;
+    for (int k = 0; k < kAzimuths; ++k) {
+      const float a = (static_cast<float>(k) + (elevationDeg < 0 ? 0.0f : 0.5f)) *
+                      (2.0f * 3.14159265f / kAzimuths);
+      const Vector3 spray{std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
+      // The camera's up for that view: the nozzle rides below the eye along it.
+      const Vector3 up{-std::sin(e) * std::cos(a), std::cos(e), -std::sin(e) * std::sin(a)};
+      Approach approach;
+      approach.back = spray * -1.0f;
+      approach.nozzleHeight =
+          reach.eyeHeight + reach.nozzleAhead * std::sin(e) - reach.nozzleBelow * std::cos(e);
+      approach.eyeFromNozzle = spray * -reach.nozzleAhead + up * reach.nozzleBelow;
+      out.push_back(approach);
+    }
+  }
+  return out;
+}
+
+class Prober {
+ public:
+  Prober(engine::PhysicsWorld& world, const engine::GameObject& owner, const SprayReach& reach)
+      : world_(world), owner_(owner), reach_(reach), approaches_(Approaches(reach)) {}
+
+  bool Hidden(const Vector3& point, const Vector3& normal) {
+    const Vector3 from = point + normal * kProbeOffset;
+    for (engine::Collider* c : world_.OverlapSphere(from, kProbeRadius, engine::kAllLayers,
+                                                    engine::QueryTriggers::Ignore)) {
+      if (!HidesNothing(*c, owner_)) return true;
+    }
+    // Neighbouring spots are mostly reached the same way: that way is tried first.
+    if (last_ < approaches_.size() && Reaches(from, normal, approaches_[last_])) return false;
+    for (std::size_t i = 0; i < approaches_.size(); ++i) {
+      if (i == last_ || !Reaches(from, normal, approaches_[i])) continue;
+      last_ = i;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Reaches(const Vector3& from, const Vector3& normal, const Approach& a) {
+    if (Vector3::Dot(a.back, normal) < kMinFacing) return false;
+    // The stretch of the line out of the spot where the nozzle is at its height for this way.
+    float nearest = kNearest, farthest = reach_.distance;
+    const float rise = a.back.y;
+    if (std::fabs(rise) < 1e-4f) {
+      if (std::fabs(a.nozzleHeight - from.y) > reach_.heightSlack) return false;
+    } else {
+      const float t1 = (a.nozzleHeight - reach_.heightSlack - from.y) / rise;
+      const float t2 = (a.nozzleHeight + reach_.heightSlack - from.y) / rise;
+      nearest = std::max(nearest, std::min(t1, t2));
+      farthest = std::min(farthest, std::max(t1, t2));
+    }
+    if (nearest > farthest) return false;
+    const float free = FreeAlong(from, a.back, farthest);
+    if (free < nearest) return false;
+    // As far out as the line allows, short of what stops it by the room the player needs.
+    const float at = std::min(free - reach_.headRoom, farthest);
+    if (at < nearest) return false;
+    return HasRoom(from + a.back * at + a.eyeFromNozzle);
+  }
+
+  // How far the line from `from` along `dir` runs before something that hides the spot.
+  float FreeAlong(Vector3 from, const Vector3& dir, float length) {
+    const Vector3 end = from + dir * length;
+    float travelled = 0;
+    for (int skip = 0; skip <= kMaxSkips; ++skip) {
+      auto hit = world_.Linecast(from, end, engine::kAllLayers, engine::QueryTriggers::Ignore);
+      if (!hit || !hit->collider) return length;
+      const float at = travelled + hit->distance;
+      if (!HidesNothing(*hit->collider, owner_)) return at;
+      travelled = at + kProbeRadius;
+      from = hit->point + dir * kProbeRadius;
+    }
+    return travelled;
+  }
+
+  // Room for the player's head at the eye and the body below it.
+  bool HasRoom(const Vector3& eye) {
+    if (reach_.headRoom > 0) {
+      for (engine::Collider* c : world_.OverlapSphere(eye, reach_.headRoom, engine::kAllLayers,
+                                                      engine::QueryTriggers::Ignore)) {
+        if (!LeavesRoom(*c)) return false;
+      }
+    }
+    if (reach_.bodyBelowEye <= 0) return true;
+    const Vector3 feet = eye - Vector3{0, reach_.bodyBelowEye, 0};
+    auto hit = world_.Linecast(eye, feet, engine::kAllLayers, engine::QueryTriggers::Ignore);
+    return !hit || !hit->collider || LeavesRoom(*hit->collider);
+  }
+
+  engine::PhysicsWorld& world_;
+  const engine::GameObject& owner_;
+  SprayReach reach_;
+  std::vector<Approach> approaches_;
+  std::size_t last_ = std::numeric_limits<std::size_t>::max();
+};
 
 }  // namespace
 
+SprayReach SprayReach::Anywhere() {
+  SprayReach reach;
+  reach.heightSlack = std::numeric_limits<float>::infinity();
+  reach.nozzleAhead = 0;
+  reach.nozzleBelow = 0;
+  reach.headRoom = 0;
+  reach.bodyBelowEye = 0;
+  return reach;
+}
+
 std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::GameObject& owner,
-                                     const SurfaceProjection& surface, int width, int height) {
+                                     const SurfaceProjection& surface, int width, int height,
+                                     const SprayReach& reach) {
   std::vector<int> hidden;
   if (width < 1 || height < 1 || !surface.IsValid()) return hidden;
   const engine::Transform& frame = owner.transform();
-  const engine::Vector3 scale = frame.lossyScale();
+  const Vector3 scale = frame.lossyScale();
   // A part scaled flat has no surface a spray could miss.
   if (scale.x == 0 || scale.y == 0 || scale.z == 0) return hidden;
   world.SyncTransforms();
+  Prober prober(world, owner, reach);
   auto texelUv = [&](int x, int y) {
     return engine::Vector2{(static_cast<float>(x) + 0.5f) / static_cast<float>(width),
                            (static_cast<float>(y) + 0.5f) / static_cast<float>(height)};
@@ -78,9 +204,9 @@ std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::
                 (std::max(chart.u0, block.u0) + std::min(chart.u1, block.u1)) * 0.5f,
                 (std::max(chart.v0, block.v0) + std::min(chart.v1, block.v1)) * 0.5f};
             const SurfaceSample at = surface.SurfaceAt(mid);
-            engine::Vector3 n{at.normal.x / scale.x, at.normal.y / scale.y, at.normal.z / scale.z};
+            Vector3 n{at.normal.x / scale.x, at.normal.y / scale.y, at.normal.z / scale.z};
             n = frame.TransformDirection(n).normalized();
-            pieces[count++] = {chart, SpotHidden(world, owner, frame.TransformPoint(at.point), n)};
+            pieces[count++] = {chart, prober.Hidden(frame.TransformPoint(at.point), n)};
           }
           if (pieces[i].hidden) hidden.push_back(y * width + x);
         }

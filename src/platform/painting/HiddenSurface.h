@@ -8,23 +8,47 @@
 
 namespace platform::painting {
 
+// Where a spray comes from, in world units with the floor at y = 0.
+struct SprayReach {
+  // The player's eye above the floor.
+  float eyeHeight = 1.8f;
+  // Where the nozzle rides from the eye: this far ahead along the spray and this far below.
+  float nozzleAhead = 0.75f;
+  float nozzleBelow = 0.25f;
+  // How far the nozzle's height may stray from that (the player leans, the tool sways).
+  float heightSlack = 0.1f;
+  // How far the droplets surely carry.
+  float distance = 2.5f;
+  // Room the player needs: free space this wide around the eye, and the body hanging this far
+  // below it (the player cannot stand on a part).
+  float headRoom = 0.25f;
+  float bodyBelowEye = 1.2f;
+
+  // A nozzle that can be anywhere, for scenes without a standing player.
+  static SprayReach Anywhere();
+};
+
 // Finds the texels of a part's mask whose spot on the surface no spray can reach where the part
-// stands: the face resting on the floor, the strip buried in a neighbouring part, the underside
-// too close to the ground for a spray to get in. A spot counts as hidden when the space straight
-// out from it is not free for kClearance, judged once per block of kBlock x kBlock texels (per
-// chart the block touches) with one overlap test and one line test against the static scene.
+// stands: the face resting on the floor, strips buried in or walled off by a neighbouring part, a
+// face too high or too low for the player's nozzle, an underside too close to the ground.
+//
+// A spot is reachable when, from one of a fan of directions a spray can come from, the line out
+// of the spot is free up to a point where the nozzle can be: at the height the nozzle has when
+// the player, standing on the floor, sprays along that line (the nozzle rides below and ahead
+// of the eye, so it is low when spraying down and high when spraying up), within the spray's
+// reach, with room for the player's head and body behind it. Each block of kBlock x kBlock
+// texels is judged once per chart it touches, at the middle of its share of that chart.
 // Colliders of the part itself (its object and ancestors), moving bodies and characters do not
 // hide anything: they are the part, the tools and the player.
 class HiddenSurface {
  public:
-  static constexpr int kBlock = 8;
-  // Free space a spray needs in front of a spot, in world units.
-  static constexpr float kClearance = 0.5f;
+  static constexpr int kBlock = 4;
 
   // Texel indices (y x width + x) of the hidden texels of a width x height mask wrapped on
   // `surface` in the frame of `owner`'s transform.
   static std::vector<int> Find(engine::PhysicsWorld& world, const engine::GameObject& owner,
-                               const SurfaceProjection& surface, int width, int height);
+                               const SurfaceProjection& surface, int width, int height,
+                               const SprayReach& reach = {});
 };
 
 }  // namespace platform::painting

@@ -209,6 +209,7 @@ void PaintableTexture::EnsureBuilt() const {
   // The image was given other pixels behind the mask's back: the stage starts over on them
   // rather than writing through a stale pointer.
   log_.Error("Paintable texture: its image was changed from outside; the mask starts over");
+  released_ = true;
   Build(image_->EditPixels());
 }
 
@@ -216,6 +217,13 @@ void PaintableTexture::Build(std::span<Color32> pixels) const {
   const std::size_t n = static_cast<std::size_t>(texelCount());
   pixels_ = pixels.data();
   built_ = true;
+  ++builds_;
+  if (released_) {
+    released_ = false;
+    remaining_ = stage_ == Stage::Painting
+                     ? texelCount()
+                     : static_cast<int>(RustPattern::RustedCount(style_.amount, n));
+  }
   done_.assign((n + 63) / 64, 0);
   doneColour_.reset();
   if (stage_ == Stage::Painting) {
@@ -260,7 +268,17 @@ Color32 PaintableTexture::Pixel(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
+void PaintableTexture::Release() {
+  if (!built_) return;
+  std::vector<std::uint16_t>().swap(state_);
+  std::vector<std::uint64_t>().swap(done_);
+  Defer();
+  released_ = true;
+  ++revision_;
+}
+
 void PaintableTexture::Reset() {
+  released_ = false;
   stage_ = Stage::RustRemoval;
   remaining_ = static_cast<int>(
       RustPattern::RustedCount(style_.amount, static_cast<std::size_t>(texelCount())));
@@ -270,30 +288,31 @@ void PaintableTexture::Reset() {
   ++revision_;
 }
 
-void PaintableTexture::SealTexels(std::span<const int> texels) {
-  if (texels.empty()) return;
+void PaintableTexture::SealTexels(std::span<const std::pair<int, int>> runs) {
+  if (runs.empty()) return;
   EnsureBuilt();
   const int count = texelCount();
   int change = 0;
-  if (stage_ == Stage::RustRemoval) {
-    for (int i : texels) {
-      if (i < 0 || i >= count) continue;
-      const int word = state_[i];
-      change -= (word & 0xff) >> 7;
-      state_[i] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded);
-      pixels_[i] = sandedLook_[word & 0x0f00];
-      MarkDone(done_.data(), static_cast<std::size_t>(i));
-    }
-  } else {
-    const Color32 sealed{style_.bareMetal.r, style_.bareMetal.g, style_.bareMetal.b, 255};
-    for (int i : texels) {
-      if (i < 0 || i >= count) continue;
-      change -= pixels_[i].a < kCoverageCutoff ? 1 : 0;
-      pixels_[i] = sealed;
-      if (doneColour_ && SameColour(*doneColour_, sealed)) {
-        MarkDone(done_.data(), static_cast<std::size_t>(i));
+  const Color32 painted{style_.bareMetal.r, style_.bareMetal.g, style_.bareMetal.b, 255};
+  const bool paintedIsDone = doneColour_ && SameColour(*doneColour_, painted);
+  for (const auto& [first, length] : runs) {
+    const int from = std::max(first, 0), to = std::min(first + std::max(length, 0), count);
+    for (int i = from; i < to; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (stage_ == Stage::RustRemoval) {
+        const int word = state_[at];
+        change -= (word & 0xff) >> 7;
+        state_[at] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded);
+        pixels_[at] = sandedLook_[word & 0x0f00];
+        MarkDone(done_.data(), at);
       } else {
-        ClearDone(done_.data(), static_cast<std::size_t>(i));
+        change -= pixels_[at].a < kCoverageCutoff ? 1 : 0;
+        pixels_[at] = painted;
+        if (paintedIsDone) {
+          MarkDone(done_.data(), at);
+        } else {
+          ClearDone(done_.data(), at);
+        }
       }
     }
   }
@@ -305,8 +324,12 @@ void PaintableTexture::AdvanceStage() {
   if (stage_ == Stage::Painting) return;
   stage_ = Stage::Painting;
   remaining_ = texelCount();
-  if (built_) Build({pixels_, static_cast<std::size_t>(texelCount())});
-  Changed();
+  // A fresh painting stage is blank, so it is worked out again when next needed and the rust
+  // stage's memory goes now.
+  std::vector<std::uint16_t>().swap(state_);
+  std::vector<std::uint64_t>().swap(done_);
+  Defer();
+  ++revision_;
 }
 
 int PaintableTexture::CountOpaque() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -83,8 +84,10 @@ class PaintableTexture {
   engine::Color32 Pixel(int x, int y) const;
   // Rises whenever the pixels change, so a front end knows when to upload them again.
   std::uint64_t revision() const { return revision_; }
-  // Whether the texels have been worked out yet (see the class comment).
+  // Whether the texels have been worked out yet (see the class comment), and how many times
+  // they have been: each time the stage starts afresh.
   bool built() const { return built_; }
+  std::uint64_t buildCount() const { return builds_; }
 
   // Applies one brush stamp. Sanding removes rust in the rust stage and strips paint in the
   // painting stage; painting is refused in the rust stage (accepted = false, nothing changes).
@@ -99,14 +102,18 @@ class PaintableTexture {
   // Texels whose alpha is at or above the cutoff, by a full pass.
   int CountOpaque() const;
 
-  // Counts the given texels (indices y x width + x; others are ignored) as done in the current
-  // stage: ground bare in the rust stage, fully painted with bare metal's colour in the painting
-  // stage. For texels no spray can reach.
-  void SealTexels(std::span<const int> texels);
+  // Counts the given runs of texels (first index y x width + x, count; texels outside the mask
+  // are ignored) as done in the current stage: ground bare in the rust stage, fully painted with
+  // bare metal's colour in the painting stage. For texels no spray can reach.
+  void SealTexels(std::span<const std::pair<int, int>> runs);
 
   // Accepts the rust stage as finished and re-arms every texel as unpainted. Does nothing in the
   // painting stage.
   void AdvanceStage();
+  // Lets the texels' memory go but keeps the stage and the counts, for a mask nobody looks at
+  // until it is reset (a finished part shows a transparent image over its look instead). Anything
+  // that needs the texels afterwards gets the stage worked out afresh, counts included.
+  void Release();
   // Back to the starting rust pattern, as for a part that is worn again. The pattern is worked
   // out again when next needed, and the memory of the worn one is let go meanwhile.
   void Reset();
@@ -142,7 +149,8 @@ class PaintableTexture {
   std::uint32_t seed_ = 1;
   std::optional<SurfaceProjection> surface_;
   Stage stage_ = Stage::RustRemoval;
-  int remaining_ = 0;
+  // Kept by stamps; worked out again when a released mask is built afresh.
+  mutable int remaining_ = 0;
   std::uint64_t revision_ = 0;
   DeltaTable deltas_;
   // A stamp's squared distance across per column, and along per row, of its bounding box (see
@@ -155,6 +163,8 @@ class PaintableTexture {
 
   // Worked out on first use (Build), which may be asked for through a const reader.
   mutable bool built_ = false;
+  mutable bool released_ = false;
+  mutable std::uint64_t builds_ = 0;
   // Per texel in the rust stage (see kSanded); in the painting stage the alpha is the paint laid
   // and this is empty.
   mutable std::vector<std::uint16_t> state_;

@@ -42,21 +42,31 @@ bool PaintableTextureComponent::ShowOverlay() {
 
 void PaintableTextureComponent::ResetMask() {
   if (!texture_) return;
+  // Sealed again once the mask is next worked out, so a reset part holds no memory until then.
   texture_->Reset();
-  sealedFor_.reset();
-  SealHiddenSurface();
 }
 
 void PaintableTextureComponent::SealHiddenSurface() {
   if (!sealHiddenSurface || !texture_ || !surface_) return;
   if (!hiddenKnown_) {
     if (!sprayed_) return;
-    hidden_ = HiddenSurface::Find(engine().Get<engine::PhysicsWorld>(), gameObject(), *surface_,
-                                  texture_->width(), texture_->height());
+    const std::vector<int> found =
+        HiddenSurface::Find(engine().Get<engine::PhysicsWorld>(), gameObject(), *surface_,
+                            texture_->width(), texture_->height(), sprayReach);
+    hidden_.clear();
+    for (int index : found) {
+      if (!hidden_.empty() && hidden_.back().first + hidden_.back().second == index) {
+        ++hidden_.back().second;
+      } else {
+        hidden_.emplace_back(index, 1);
+      }
+    }
+    hidden_.shrink_to_fit();
+    hiddenCount_ = static_cast<int>(found.size());
     hiddenKnown_ = true;
   }
-  if (sealedFor_ == texture_->stage()) return;
-  sealedFor_ = texture_->stage();
+  if (!texture_->built() || sealedBuild_ == texture_->buildCount()) return;
+  sealedBuild_ = texture_->buildCount();
   texture_->SealTexels(hidden_);
 }
 

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/render/Texture2D.h"
+#include "platform/painting/HiddenSurface.h"
 #include "platform/painting/PaintableTexture.h"
 #include "platform/painting/SurfaceProjection.h"
 
@@ -25,6 +27,8 @@ class PaintableTextureComponent : public engine::Behaviour {
   // as done in every stage, so covering what the player can reach finishes the part. They are
   // found once, in the frame the part is first sprayed.
   bool sealHiddenSurface = false;
+  // Where the sprays that must reach the surface come from.
+  SprayReach sprayReach;
 
   PaintableTextureComponent();
   ~PaintableTextureComponent() override;
@@ -47,7 +51,7 @@ class PaintableTextureComponent : public engine::Behaviour {
   // Back to the starting rust; hidden texels are sealed again.
   void ResetMask();
   // Hidden texels found so far (none until the part was first sprayed).
-  int hiddenTexelCount() const { return static_cast<int>(hidden_.size()); }
+  int hiddenTexelCount() const { return hiddenCount_; }
   bool hiddenSurfaceKnown() const { return hiddenKnown_; }
 
   void LateUpdate() override;
@@ -58,10 +62,14 @@ class PaintableTextureComponent : public engine::Behaviour {
 
   std::unique_ptr<PaintableTexture> texture_;
   std::optional<SurfaceProjection> surface_;
-  std::vector<int> hidden_;
+  // The hidden texels as runs of consecutive indices (first, count): a part keeps them for good,
+  // and they come in long runs.
+  std::vector<std::pair<int, int>> hidden_;
+  int hiddenCount_ = 0;
   bool sprayed_ = false;
   bool hiddenKnown_ = false;
-  std::optional<PaintableTexture::Stage> sealedFor_;
+  // The mask's build the hidden texels were sealed on: each build starts its stage afresh.
+  std::uint64_t sealedBuild_ = 0;
 };
 
 }  // namespace platform::painting

@@ -49,6 +49,11 @@ class SurfaceSpray : public workshoptest::Workshop {
     mesh->AddComponent<engine::BoxCollider>()->setSize(size);
     AttachSurfacePainting(*mesh, engine::PrimitiveType::Box, size, static_cast<std::uint32_t>(id),
                           rust);
+    // Most tests aim the spray from wherever they like, not from a standing player's eye.
+    if (!standingPlayer) {
+      mesh->GetComponent<platform::painting::PaintableTextureComponent>()->sprayReach =
+          platform::painting::SprayReach::Anywhere();
+    }
     tank->tankParts.push_back(part);
     return part;
   }
@@ -186,6 +191,8 @@ class SurfaceSpray : public workshoptest::Workshop {
   }
 
   engine::Vector3 partAt{0, 1.5f, 4};
+  // Parts keep the reach the game gives them: a player standing on a floor at y = 0.
+  bool standingPlayer = false;
   engine::Vector3 size;
   Tank* tank = nullptr;
   TankPart* part = nullptr;

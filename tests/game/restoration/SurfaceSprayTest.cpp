@@ -132,4 +132,35 @@ TEST_F(SurfaceSprayTest, FaceOnTheFloorCountsAsDoneSoTheReachableFacesFinishTheP
   EXPECT_EQ(part->currentTaskIndex, 2) << "unpainted " << Remaining();
 }
 
+struct StandingCase {
+  std::string what;
+  float height;      // of the 0.6 m wide part standing on the floor
+  int hiddenSixths;  // of the mask: each face of the box layout is one sixth
+};
+
+class StandingPlayerReach : public SurfaceSprayTest,
+                            public ::testing::WithParamInterface<StandingCase> {};
+
+// With the game's reach, what a standing player cannot spray is sealed at the first hit: the
+// face on the floor, and a top higher than the nozzle rides when spraying down.
+TEST_P(StandingPlayerReach, SealsTheFloorFaceAndATopOutOfReach) {
+  const StandingCase& c = GetParam();
+  standingPlayer = true;
+  partAt = {0, c.height * 0.5f, 4};
+  AddFloor(0);
+  BuildScene({}, {0.6f, c.height, 0.6f});
+  TakeInHand(sander);
+  const engine::Vector3 side{0, 0, -0.3f};
+  SprayAt(sander, partAt + side + engine::Vector3{0, 0, -kPartDistance}, partAt + side, 0.3);
+
+  ASSERT_TRUE(Surface()->hiddenSurfaceKnown());
+  const int texels = Counter()->total();
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), texels * c.hiddenSixths / 6, texels / 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, StandingPlayerReach,
+                         ::testing::Values(StandingCase{"WaistHigh", 1.0f, 1},
+                                           StandingCase{"TallerThanThePlayer", 2.2f, 2}),
+                         [](const auto& info) { return info.param.what; });
+
 }  // namespace

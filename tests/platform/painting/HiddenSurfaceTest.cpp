@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineFixture.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,71 +15,150 @@ namespace {
 
 using engine::Vector3;
 
-// What stands below a 1 m box part, and how much of its mask that hides.
-struct NeighbourCase {
-  std::string what;
-  float gap;          // from the part's bottom face down to the neighbour's top
-  bool moving;        // the neighbour is a rigid body (a tool lying there)
-  bool onPartObject;  // the neighbour is a collider of the part's own object
-  bool bottomHidden;  // the whole bottom face is hidden
+// Faces of the box layout, in the order of its 3 x 2 grid.
+enum Face { kPlusX, kMinusX, kPlusY, kMinusY, kPlusZ, kMinusZ, kFaces };
+
+enum class Neighbour {
+  None,
+  SlabBelow,        // a static slab the size of the bottom face, touching it
+  MovingSlabBelow,  // the same slab as a rigid body (a tool lying there)
+  OwnSlabBelow,     // the same slab as a collider of the part's own object
+  WallAtPlusX,      // a static wall touching the +X face
+  LidAbove,         // a static slab 5 cm above the top, overhanging by a metre all round
 };
 
-class HiddenSurfaceTest : public enginetest::EngineTest,
-                          public ::testing::WithParamInterface<NeighbourCase> {
- protected:
-  static constexpr int kSize = 96;  // 16 x 16 texels per face of the box layout's 3 x 2 grid
+struct ReachCase {
+  std::string what;
+  float centreY;  // of the 1 m box part, over a floor at y = 0
+  Neighbour neighbour;
+  std::vector<Face> hidden;  // faces wholly hidden
+  std::vector<Face> open;    // faces wholly reachable
+};
 
-  int BottomTexels(const std::vector<int>& hidden) const {
-    // The -Y face is the first cell of the upper row.
-    int n = 0;
+// A room with a floor at y = 0 around a 1 m box part.
+class HiddenSurfaceScene : public enginetest::EngineTest {
+ protected:
+  static constexpr int kSize = 96;  // 32 x 48 texels per face of the box layout's 3 x 2 grid
+
+  engine::GameObject* Slab(engine::GameObject* on, Vector3 size, Vector3 at) {
+    engine::GameObject* o = on ? on : engine_.CreateGameObject("Slab");
+    auto* box = o->AddComponent<engine::BoxCollider>();
+    box->setSize(size);
+    if (on) {
+      box->setCenter(at - on->transform().position());
+    } else {
+      o->transform().setPosition(at);
+    }
+    return o;
+  }
+
+  static std::array<int, kFaces> HiddenPerFace(const std::vector<int>& hidden) {
+    std::array<int, kFaces> n{};
     for (int index : hidden) {
-      const int x = index % kSize, y = index / kSize;
-      if (x < kSize / 3 && y >= kSize / 2) ++n;
+      const int col = (index % kSize) / (kSize / 3), row = (index / kSize) / (kSize / 2);
+      ++n[row * 3 + col];
     }
     return n;
   }
 };
 
-TEST_P(HiddenSurfaceTest, FloorBelowThePart) {
-  const NeighbourCase& c = GetParam();
+// A player with the default reach stands on the floor.
+class HiddenSurfaceTest : public HiddenSurfaceScene,
+                          public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(HiddenSurfaceTest, FindsWhatNoNozzleCanReach) {
+  const ReachCase& c = GetParam();
+  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});  // the floor
   engine::GameObject* part = engine_.CreateGameObject("Part");
-  part->transform().setPosition({0, 2, 0});
+  part->transform().setPosition({0, c.centreY, 0});
   engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
   mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  const float bottom = c.centreY - 0.5f;
+  switch (c.neighbour) {
+    case Neighbour::None:
+      break;
+    case Neighbour::SlabBelow:
+      Slab(nullptr, {1, 0.2f, 1}, {0, bottom - 0.1f, 0});
+      break;
+    case Neighbour::MovingSlabBelow:
+      Slab(nullptr, {1, 0.2f, 1}, {0, bottom - 0.1f, 0})
+          ->AddComponent<engine::Rigidbody>()
+          ->setIsKinematic(true);
+      break;
+    case Neighbour::OwnSlabBelow:
+      Slab(part, {1, 0.2f, 1}, {0, bottom - 0.1f, 0});
+      break;
+    case Neighbour::WallAtPlusX:
+      Slab(nullptr, {1, 3, 4}, {1.0f, 1.5f, 0});
+      break;
+    case Neighbour::LidAbove:
+      Slab(nullptr, {3, 0.2f, 3}, {0, c.centreY + 0.5f + 0.05f + 0.1f, 0});
+      break;
+  }
 
-  engine::GameObject* below = c.onPartObject ? part : engine_.CreateGameObject("Below");
-  auto* floor = below->AddComponent<engine::BoxCollider>();
-  floor->setSize({4, 0.2f, 4});
-  // The collider sits under the part whichever object carries it.
-  floor->setCenter(below == part ? Vector3{0, -0.5f - c.gap - 0.1f, 0} : Vector3{});
-  if (below != part) below->transform().setPosition({0, 1.5f - c.gap - 0.1f, 0});
-  if (c.moving) below->AddComponent<engine::Rigidbody>()->setIsKinematic(true);
-
-  const auto hidden = HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
-                                          SurfaceProjection::Box({1, 1, 1}), kSize, kSize);
+  const auto perFace = HiddenPerFace(HiddenSurface::Find(
+      engine_.Get<engine::PhysicsWorld>(), *mesh, SurfaceProjection::Box({1, 1, 1}), kSize, kSize));
 
   const int face = (kSize / 3) * (kSize / 2);
-  if (c.bottomHidden) {
-    EXPECT_EQ(BottomTexels(hidden), face);
-    EXPECT_EQ(static_cast<int>(hidden.size()), face) << "the side faces stay open";
-  } else {
-    EXPECT_TRUE(hidden.empty()) << hidden.size() << " texels hidden";
-  }
+  for (Face f : c.hidden) EXPECT_EQ(perFace[f], face) << "face " << f << " should be hidden";
+  for (Face f : c.open) EXPECT_EQ(perFace[f], 0) << "face " << f << " should be reachable";
 }
 
+const std::vector<Face> kSides = {kPlusX, kMinusX, kPlusZ, kMinusZ};
+
 INSTANTIATE_TEST_SUITE_P(
-    Neighbours, HiddenSurfaceTest,
-    ::testing::Values(NeighbourCase{"resting on the floor", 0.0f, false, false, true},
-                      NeighbourCase{"a hand's width above the floor", 0.3f, false, false, true},
-                      NeighbourCase{"well above the floor", 0.8f, false, false, false},
-                      NeighbourCase{"on a tool lying there", 0.0f, true, false, false},
-                      NeighbourCase{"on a collider of the part itself", 0.0f, false, true, false}),
+    Scenes, HiddenSurfaceTest,
+    ::testing::Values(
+        ReachCase{"resting on the floor",
+                  0.5f,
+                  Neighbour::None,
+                  {kMinusY},
+                  {kPlusX, kMinusX, kPlusY, kPlusZ, kMinusZ}},
+        // The nozzle rides below the eye when spraying down, so no spray comes down onto a top
+        // this high; sprayed upwards, the underside is reached from below.
+        ReachCase{"top above the nozzle",
+                  3.0f,
+                  Neighbour::None,
+                  {kPlusY},
+                  {kPlusX, kMinusX, kMinusY, kPlusZ, kMinusZ}},
+        ReachCase{"pressed against a wall",
+                  0.5f,
+                  Neighbour::WallAtPlusX,
+                  {kMinusY, kPlusX},
+                  {kMinusX, kPlusY, kPlusZ, kMinusZ}},
+        // No spray gets into a 5 cm slot, from any side.
+        ReachCase{"under a lid", 0.5f, Neighbour::LidAbove, {kMinusY, kPlusY}, {}},
+        ReachCase{"high, on a slab", 3.0f, Neighbour::SlabBelow, {kMinusY, kPlusY}, kSides},
+        ReachCase{
+            "high, on a tool lying there", 3.0f, Neighbour::MovingSlabBelow, {kPlusY}, {kMinusY}},
+        ReachCase{"high, on a collider of the part itself",
+                  3.0f,
+                  Neighbour::OwnSlabBelow,
+                  {kPlusY},
+                  {kMinusY}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// A nozzle that can be anywhere reaches every face that is not buried in a neighbour.
+TEST_F(HiddenSurfaceScene, AnywhereReachesAllButTheBuriedFace) {
+  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
+  engine::GameObject* part = engine_.CreateGameObject("Part");
+  part->transform().setPosition({0, 3.0f, 0});
+  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
+  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  Slab(nullptr, {1, 3, 4}, {1.0f, 3.0f, 0});
+
+  const auto perFace = HiddenPerFace(HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
+                                                         SurfaceProjection::Box({1, 1, 1}), kSize,
+                                                         kSize, SprayReach::Anywhere()));
+  const int face = (kSize / 3) * (kSize / 2);
+  EXPECT_EQ(perFace[kPlusX], face);
+  for (Face f : {kMinusX, kPlusY, kMinusY, kPlusZ, kMinusZ}) EXPECT_EQ(perFace[f], 0) << f;
+}
 
 }  // namespace
 }  // namespace platform::painting

@@ -462,12 +462,48 @@ TEST_F(PaintableTextureTest, FinishedTexelsAreTakenUpAgainByAnotherBrush) {
   EXPECT_GT(texture.Stamp(red, spot).texelsChanged, 0);
   EXPECT_EQ(texture.Pixel(16, 16).a, 255) << "repainted after stripping";
 
-  const int centre = 16 * 32 + 16;
-  texture.SealTexels(std::span<const int>(&centre, 1));
+  const std::pair<int, int> centre{16 * 32 + 16, 1};
+  texture.SealTexels(std::span(&centre, 1));
   const Color32 sealed = texture.Pixel(16, 16);
   EXPECT_EQ(sealed.r, texture.rustStyle().bareMetal.r);
   texture.Stamp(red, spot);
   EXPECT_GT(texture.Pixel(16, 16).r, sealed.r) << "a sealed texel is painted over";
+  EXPECT_EQ(texture.remaining(), OracleRemaining(texture));
+}
+
+// Sealed texels count as done in the stage they are sealed in, and the count stays exact;
+// runs reaching outside the mask are cut to it.
+TEST_F(PaintableTextureTest, SealedRunsCountAsDoneInEitherStage) {
+  PaintableTexture texture(log, Settings(32, 32, 0.6f));
+  const std::vector<std::pair<int, int>> runs = {{-10, 20}, {100, 64}, {1000, 100}};
+  texture.SealTexels(runs);
+  EXPECT_EQ(texture.remaining(), OracleRemaining(texture));
+  for (int i : {0, 9, 100, 163, 1000, 1023}) EXPECT_LT(texture.Pixel(i % 32, i / 32).a, 128) << i;
+
+  texture.AdvanceStage();
+  texture.SealTexels(runs);
+  EXPECT_EQ(texture.remaining(), texture.texelCount() - (10 + 64 + 24));
+  EXPECT_EQ(texture.remaining(), OracleRemaining(texture));
+}
+
+// A released mask holds no memory and keeps reporting its counts; whatever needs its texels
+// again gets the stage afresh, with counts to match.
+TEST_F(PaintableTextureTest, ReleaseKeepsTheCountsUntilTheTexelsAreNeededAgain) {
+  PaintableTexture texture(log, Settings(32, 32, 0.6f));
+  texture.AdvanceStage();
+  Brush coat = Brush::Paint({10, 80, 20, 255}, 1.0f, 1.0f);
+  coat.hardness = 1.0f;
+  texture.Stamp(coat, UvFootprint::Circle({0.5f, 0.5f}, 2.0f));
+  ASSERT_EQ(texture.remaining(), 0);
+
+  texture.Release();
+  EXPECT_FALSE(texture.built());
+  EXPECT_TRUE(texture.image()->contentDeferred());
+  EXPECT_EQ(texture.remaining(), 0) << "the finished count stays";
+  EXPECT_EQ(texture.stage(), PaintableTexture::Stage::Painting);
+
+  EXPECT_EQ(texture.Pixel(3, 3).a, 0) << "worked out afresh: unpainted";
+  EXPECT_EQ(texture.remaining(), texture.texelCount());
   EXPECT_EQ(texture.remaining(), OracleRemaining(texture));
 }
 
