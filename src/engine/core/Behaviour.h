@@ -52,6 +52,9 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enableSent_ = false;  // OnEnable delivered and not yet matched by OnDisable
+  // Mirror of the object's state kept by GameObject and Engine: active in the hierarchy and not
+  // being destroyed. The frame loop's per-behaviour check reads only the behaviour itself.
+  bool ownerLive_ = false;
 };
 
 }  // namespace engine

@@ -68,7 +68,10 @@ void Engine::Destroy(GameObject* object) {
   if (!object || object->destroyRequested_) return;
   std::vector<GameObject*> subtree;
   CollectSubtree(object, subtree);
-  for (GameObject* o : subtree) o->destroyRequested_ = true;
+  for (GameObject* o : subtree) {
+    o->destroyRequested_ = true;
+    o->RefreshBehaviours();
+  }
   destroyQueue_.push_back(object);
 }
 
@@ -89,7 +92,10 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
 void Engine::DestroyNow(GameObject* object) {
   std::vector<GameObject*> subtree;
   CollectSubtree(object, subtree);
-  for (GameObject* o : subtree) o->destroyRequested_ = true;
+  for (GameObject* o : subtree) {
+    o->destroyRequested_ = true;
+    o->RefreshBehaviours();
+  }
   for (GameObject* o : subtree)
     for (auto& c : o->components_)
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
@@ -171,6 +177,8 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Behaviour* behaviour) {
+  const GameObject& owner = behaviour->gameObject();
+  behaviour->ownerLive_ = owner.activeInHierarchy() && !owner.destroyRequested_;
   behaviours_.push_back(behaviour);
   if (deferDepth_ > 0)
     deferred_.push_back(behaviour);
@@ -228,9 +236,7 @@ void Engine::ForEachBehaviour(F&& f) {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (!b->started_ || !b->enabled_ || b->gameObject().destroyRequested_ ||
-        !b->gameObject().activeInHierarchy())
-      continue;
+    if (!b->started_ || !b->enabled_ || !b->ownerLive_) continue;
     f(*b);
   }
 }
@@ -239,9 +245,7 @@ void Engine::RunStarts() {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (b->started_ || !b->awoken_ || !b->enabled_ || b->gameObject().destroyRequested_ ||
-        !b->gameObject().activeInHierarchy())
-      continue;
+    if (b->started_ || !b->awoken_ || !b->enabled_ || !b->ownerLive_) continue;
     b->started_ = true;
     b->Start();
   }

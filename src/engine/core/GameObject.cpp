@@ -13,26 +13,42 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() {
   // Children are destroyed by the engine before their parent; anything left is detached.
   transform_.DetachFromParent();
-  for (Transform* c : transform_.children_) c->parent_ = nullptr;
+  for (Transform* c : transform_.children_) {
+    c->parent_ = nullptr;
+    c->gameObject().CacheActivity(c->gameObject().activeSelf_);
+  }
   transform_.children_.clear();
-}
-
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
 }
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
-  bool wasActive = activeInHierarchy();
+  bool wasActive = activeInHierarchy_;
   activeSelf_ = active;
   OnHierarchyActivityMaybeChanged(wasActive);
 }
 
 void GameObject::OnHierarchyActivityMaybeChanged(bool wasActive) {
-  bool now = activeInHierarchy();
-  if (now != wasActive) NotifyActivity(now, true);
+  const Transform* parent = transform_.parent();
+  bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (now == wasActive) return;
+  // The whole subtree is up to date before any callback runs: a handler may look at any of it.
+  CacheActivity(now);
+  NotifyActivity(now, true);
+}
+
+void GameObject::CacheActivity(bool active) {
+  activeInHierarchy_ = active;
+  RefreshBehaviours();
+  for (Transform* c : transform_.children_) {
+    GameObject& child = c->gameObject();
+    if (child.activeSelf_) child.CacheActivity(active);
+  }
+}
+
+void GameObject::RefreshBehaviours() {
+  const bool live = activeInHierarchy_ && !destroyRequested_;
+  for (auto& c : components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->ownerLive_ = live;
 }
 
 void GameObject::NotifyActivity(bool active, bool changedHere) {

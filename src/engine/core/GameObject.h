@@ -31,7 +31,9 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Active itself and all its ancestors. Kept up to date by SetActive and re-parenting, so that
+  // the frame loop's per-behaviour check does not walk the parent chain.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   // Build index of the scene that owns this object (-1: created outside any scene build).
@@ -100,6 +102,10 @@ class GameObject : public Object {
       c->gameObject().CollectInChildren<T>(out, includeInactive);
   }
   void Attach(std::unique_ptr<Component> component);
+  // Sets the cached flag of this object and of its descendants that are active themselves.
+  void CacheActivity(bool active);
+  // Brings the behaviours' mirror of this object's state up to date.
+  void RefreshBehaviours();
   void NotifyActivity(bool active, bool changedHere);
   void RemoveComponent(Component* component);
 
@@ -109,6 +115,7 @@ class GameObject : public Object {
   int layer_ = 0;
   Transform transform_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   int scene_ = -1;
   bool keepAlive_ = false;
   bool destroyRequested_ = false;

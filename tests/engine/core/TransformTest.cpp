@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EngineFixture.h"
+#include "engine/core/Random.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -60,4 +65,126 @@ TEST_F(Transforms, HierarchyQueriesAndCycleRefusal) {
   second.SetSiblingIndex(0);
   EXPECT_EQ(root.GetChild(0), &second);
   EXPECT_EQ(mid.GetSiblingIndex(), 1);
+}
+
+namespace {
+
+// Tracks OnEnable/OnDisable and the frame of its last Update, so that the callbacks and the
+// frame loop can be checked against the activity flags.
+class EnableTracker : public engine::Behaviour {
+ public:
+  void OnEnable() override { live = true; }
+  void OnDisable() override { live = false; }
+  void Update() override { lastUpdate = engine().time().frameCount; }
+  bool live = false;
+  long lastUpdate = -1;
+};
+
+bool ActiveByParentChain(const engine::GameObject& o) {
+  for (const engine::Transform* t = &o.transform(); t; t = t->parent())
+    if (!t->gameObject().activeSelf()) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(Transforms, ActiveInHierarchyFollowsEveryActivationAndReparenting) {
+  for (std::uint64_t seed : {3u, 44u, 555u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    engine::Random r(seed);
+    std::vector<engine::GameObject*> objects;
+    // After each change and after the frame that follows it: the flags, the enable callbacks and
+    // whether the frame updated each behaviour all agree with the parent chain.
+    auto check = [&](const std::string& after) {
+      for (engine::GameObject* o : objects) {
+        ASSERT_EQ(o->activeInHierarchy(), ActiveByParentChain(*o)) << o->name() << " " << after;
+        EXPECT_EQ(o->GetComponent<EnableTracker>()->live, o->activeInHierarchy())
+            << o->name() << " " << after;
+      }
+      engine_.Step(0.01);
+      for (engine::GameObject* o : objects)
+        EXPECT_EQ(o->GetComponent<EnableTracker>()->lastUpdate == engine_.time().frameCount,
+                  o->activeInHierarchy())
+            << o->name() << " updated after " << after;
+    };
+    for (int step = 0; step < 300; ++step) {
+      int op = objects.size() < 4 ? 0 : r.Range(0, 6);
+      auto pick = [&] {
+        return objects[static_cast<std::size_t>(r.Range(0, int(objects.size())))];
+      };
+      std::string what;
+      switch (op) {
+        case 0: {  // created, sometimes under an existing (maybe inactive) object
+          engine::Transform* parent =
+              objects.empty() || r.Range(0, 2) ? nullptr : &pick()->transform();
+          engine::GameObject* o = engine_.CreateGameObject("o" + std::to_string(step), parent);
+          o->AddComponent<EnableTracker>();
+          objects.push_back(o);
+          what = "create " + o->name();
+          break;
+        }
+        case 1:
+        case 2: {
+          engine::GameObject* o = pick();
+          o->SetActive(!o->activeSelf());
+          what = "toggle " + o->name();
+          break;
+        }
+        case 3: {  // re-parented (cycles are refused), keeping or not the world pose
+          engine::GameObject* o = pick();
+          engine::GameObject* p = pick();
+          o->transform().SetParent(&p->transform(), r.Range(0, 2) == 0);
+          what = "parent " + o->name() + " under " + p->name();
+          break;
+        }
+        case 4: {
+          engine::GameObject* o = pick();
+          o->transform().SetParent(nullptr);
+          what = "unparent " + o->name();
+          break;
+        }
+        default: {  // destroyed with its subtree at the end of the frame
+          engine::GameObject* o = pick();
+          engine_.Destroy(o);
+          engine_.Step(0.01);
+          std::erase_if(objects, [&](engine::GameObject* x) {
+            return std::none_of(engine_.objects().begin(), engine_.objects().end(),
+                                [&](const auto& live) { return live.get() == x; });
+          });
+          what = "destroy";
+        }
+      }
+      check(what);
+      if (HasFatalFailure()) return;
+    }
+    for (engine::GameObject* o : objects) engine_.Destroy(o);
+    engine_.Step(0.01);
+  }
+}
+
+namespace {
+
+// Notes, when it is enabled or disabled, whether another object is active in the hierarchy.
+class Watcher : public engine::Behaviour {
+ public:
+  explicit Watcher(engine::GameObject* watched) : target(watched) {}
+  void OnEnable() override { seen.push_back(target->activeInHierarchy()); }
+  void OnDisable() override { seen.push_back(target->activeInHierarchy()); }
+  engine::GameObject* target;
+  std::vector<bool> seen;
+};
+
+}  // namespace
+
+TEST_F(Transforms, ActivationHandlersSeeTheWholeSubtreeInItsNewState) {
+  engine::GameObject* root = engine_.CreateGameObject("root");
+  engine::GameObject* mid = engine_.CreateGameObject("mid", &root->transform());
+  engine::GameObject* leaf = engine_.CreateGameObject("leaf", &mid->transform());
+  auto* w = root->AddComponent<Watcher>(leaf);
+  root->SetActive(false);
+  root->SetActive(true);
+  engine::GameObject* away = engine_.CreateGameObject("away");
+  away->SetActive(false);
+  root->transform().SetParent(&away->transform());  // deactivated by its new parent
+  EXPECT_EQ(w->seen, (std::vector<bool>{true, false, true, false}));  // first: added while active
 }
