@@ -68,35 +68,47 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
   const Vector3 warpOffsetB{7.3f, 41.9f, 2.3f};
   const Vector3 warpOffsetC{19.1f, 13.3f, 37.7f};
 
-  auto sampleAt = [&](int x, int y, float& n, float& s) {
-    Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(pattern.width),
-               (static_cast<float>(y) + 0.5f) / static_cast<float>(pattern.height)};
-    Vector3 p = surface ? surface->SurfaceAt(uv).point : Vector3{uv.x, uv.y, 0.0f};
+  const int gw = (pattern.width + kStep - 1) / kStep + 1;
+  const int gh = (pattern.height + kStep - 1) / kStep + 1;
+  const std::size_t points = static_cast<std::size_t>(gw) * gh;
+  // Grid point g's place on the surface, in noise units.
+  std::vector<Vector3> at(points);
+  for (int gy = 0; gy < gh; ++gy)
+    for (int gx = 0; gx < gw; ++gx) {
+      const int x = std::min(gx * kStep, pattern.width - 1);
+      const int y = std::min(gy * kStep, pattern.height - 1);
+      Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(pattern.width),
+                 (static_cast<float>(y) + 0.5f) / static_cast<float>(pattern.height)};
+      at[static_cast<std::size_t>(gy) * gw + gx] =
+          surface ? surface->SurfaceAt(uv).point : Vector3{uv.x, uv.y, 0.0f};
+    }
+  auto domain = [&](const Vector3& p) {
     Vector3 q = p * frequency;
     if (streaks) q.y *= 0.25f;
-    // Warping the domain frays the patch outlines the way rust spreads, instead of the
-    // rounded blobs plain noise gives.
-    Vector3 offset{warp.Fractal(q + warpOffsetA, 2), warp.Fractal(q + warpOffsetB, 2),
-                   warp.Fractal(q + warpOffsetC, 2)};
-    n = field.Fractal(q + offset * 0.8f, 4);
+    return q;
+  };
+  std::vector<float> gridN(points), gridS(points);
+  for (std::size_t g = 0; g < points; ++g) {
+    const Vector3& p = at[g];
+    const Vector3 q = domain(p);
+    // Warping the domain frays the patch outlines the way rust spreads, instead of the rounded
+    // blobs plain noise gives.
+    const Vector3 offset{warp.Fractal(q + warpOffsetA, 2), warp.Fractal(q + warpOffsetB, 2),
+                         warp.Fractal(q + warpOffsetC, 2)};
+    float n = field.Fractal(q + offset * 0.8f, 4);
     if (streaks) {
       Vector3 runs{p.x * frequency * 4.0f, p.y * frequency * 0.3f, p.z * frequency * 4.0f};
       n += 0.25f * field.Sample(runs + warpOffsetC);
     }
-    s = shade.Fractal(p * (frequency * 3.0f), 3);
-  };
-  const int gw = (pattern.width + kStep - 1) / kStep + 1;
-  const int gh = (pattern.height + kStep - 1) / kStep + 1;
-  std::vector<float> gridN(static_cast<std::size_t>(gw) * gh), gridS(gridN.size());
-  for (int gy = 0; gy < gh; ++gy)
-    for (int gx = 0; gx < gw; ++gx) {
-      std::size_t g = static_cast<std::size_t>(gy) * gw + gx;
-      sampleAt(std::min(gx * kStep, pattern.width - 1), std::min(gy * kStep, pattern.height - 1),
-               gridN[g], gridS[g]);
-    }
+    gridN[g] = n;
+    gridS[g] = shade.Fractal(p * (frequency * 3.0f), 3);
+  }
 
   for (float& n : gridN) n = LevelOf(n);
   for (float& v : gridS) v = ToneOf(v);
+
+  constexpr int kBins = (kLevels + 255) / 256;
+  std::array<std::array<std::uint32_t, kBins>, 4> spread{};
 
   // Each texel row interpolates the two grid rows around it once per grid column, then each
   // cell's run of texels steps along it by a constant increment.
@@ -123,41 +135,53 @@ RustPattern RustPattern::Generate(const RustStyle& style, std::uint32_t seed, in
         lv[k] = static_cast<std::uint16_t>(static_cast<int>(n + dn * static_cast<float>(k)));
         tone[k] = static_cast<std::uint8_t>(static_cast<int>(s + ds * static_cast<float>(k)));
       }
+      // Neighbouring texels mostly share a bin: spread over four counts, the increments do not
+      // wait on each other.
+      for (int k = 0; k < run; ++k) ++spread[k & 3][lv[k] >> 8];
     }
   }
 
   // The threshold is the level that leaves exactly the asked share rusted: the histogram of the
-  // high bytes finds its bin, the low bytes within that bin the level, and texels exactly at it
-  // are taken in index order until the share is met. Neighbouring texels mostly share a bin, so
-  // the counts are spread over four histograms to keep the increments independent.
+  // levels' high bytes (counted as the levels were laid) finds its bin, the low bytes within
+  // that bin the level, and texels exactly at it are taken in index order until the share is
+  // met.
   const std::size_t rusted = RustedCount(style.amount, count);
   if (rusted == 0) return pattern;
-  constexpr int kBins = (kLevels + 255) / 256;
-  std::array<std::array<std::uint32_t, kBins>, 4> spread{};
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4)
-    for (int k = 0; k < 4; ++k) ++spread[k][level[i + k] >> 8];
-  for (; i < count; ++i) ++spread[0][level[i] >> 8];
   std::array<std::size_t, kBins> high{};
   for (int b = 0; b < kBins; ++b)
     high[b] = spread[0][b] + spread[1][b] + spread[2][b] + spread[3][b];
   std::size_t above = 0;
   int bin = kBins - 1;
   while (above + high[bin] < rusted) above += high[bin--];
+  // Texels outside the bin count in a spare slot, so the pass has no branch to mispredict.
+  std::array<std::array<std::uint32_t, 257>, 4> lowSpread{};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      const int l = level[i + k];
+      ++lowSpread[k][(l >> 8) == bin ? (l & 255) : 256];
+    }
+  }
+  for (; i < count; ++i) {
+    const int l = level[i];
+    ++lowSpread[0][(l >> 8) == bin ? (l & 255) : 256];
+  }
   std::array<std::size_t, 256> low{};
-  for (std::uint16_t l : level)
-    if ((l >> 8) == bin) ++low[l & 255];
+  for (int b = 0; b < 256; ++b)
+    low[b] = lowSpread[0][b] + lowSpread[1][b] + lowSpread[2][b] + lowSpread[3][b];
   int sub = 255;
   while (above + low[sub] < rusted) above += low[sub--];
   const int threshold = (bin << 8) | sub;
+  std::size_t tiesRusted = rusted - above;
 
+  // 128 plus the distance above the threshold, or 127 less the distance below it, capped.
+  const int below = 127 - threshold;
   for (i = 0; i < count; ++i) {
-    const int d = static_cast<int>(level[i]) - threshold;
-    const int off = std::min(127, d < 0 ? -d : d);
-    pattern.rust[i] = static_cast<std::uint8_t>(d > 0 ? 128 + off : 127 - off);
+    const int l = level[i];
+    const int r = l + below + (l > threshold ? 1 : 0);
+    pattern.rust[i] = static_cast<std::uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
   }
   // Texels exactly at the threshold start just below it; the first ones make up the share.
-  std::size_t tiesRusted = rusted - above;
   for (i = 0; i < count && tiesRusted > 0; ++i) {
     if (level[i] == threshold) {
       pattern.rust[i] = 128;
