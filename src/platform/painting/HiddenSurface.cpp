@@ -21,7 +21,7 @@ constexpr float kProbeOffset = 0.05f;
 constexpr float kProbeRadius = 0.005f;
 // Colliders that hide nothing are stepped past this many times along one line.
 constexpr int kMaxSkips = 4;
-// A spray meeting the surface at more than 70 degrees from its normal does not count: a player
+// A spray meeting the surface at more than 80 degrees from its normal does not count: a player
 // cannot aim droplets that skim past that closely.
 constexpr float kMinFacing = 0.17f;
 // The nozzle is at least this far out, so the tool is not inside the part.
