@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "app/lib/GameQueries.h"
 #include "app/lib/GameSetup.h"
@@ -52,7 +53,7 @@ class Bot {
 
   bool Do(const std::string& line) {
     if (!r_.Do(line)) {
-      r_.Print("BOT cannot do: " + line);
+      r_.Print("BOT note: cannot do: " + line);
       return false;
     }
     return true;
@@ -77,6 +78,17 @@ class Bot {
   Census Count() {
     engine::Engine& e = engine();
     return {e.objectCount() + zonesUsed_, e.timedCalls().pending(), e.routines().count()};
+  }
+
+  // The names of the tanks an order can bring in.
+  std::set<std::string> TankKinds() {
+    std::set<std::string> out;
+    if (auto* tanks = TankManager::instance.get()) {
+      for (const auto& t : tanks->TotalTanks)
+        if (t) out.insert(t->tankName);
+      if (tanks->PaintableTank) out.insert(tanks->PaintableTank->tankName);
+    }
+    return out;
   }
 
   Tank* OrderTank() {
@@ -329,7 +341,7 @@ class Bot {
     Do(std::string("up ") + up);
     bool finished = done() || Until(done, 3.0);
     if (!finished)
-      r_.Print("BOT " + name +
+      r_.Print("BOT note: " + name +
                " not finished; still to work: " + Ask("part " + Quote(name) + " coverage"));
     return finished;
   }
@@ -386,7 +398,10 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
 
   int delivered = 0;
   Census baseline;
-  long peakAfterFirst = 0;
+  // A part's painting mask is worked out the first time it is sprayed, so memory grows until
+  // every kind of tank has been worked once; growth after that would be a leak.
+  std::set<std::string> kindsLeft = bot.TankKinds(), kindsSeen;
+  long peakReference = 0;
   for (int order = 1; ok && order <= options.orders; ++order) {
     switch (InterludeBefore(order)) {
       case Interlude::Home:
@@ -419,23 +434,24 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
     runner.Wait(3);
     Census census = bot.Count();
     long peak = PeakMemoryKb();
-    if (order == 1) {
-      baseline = census;
-      peakAfterFirst = peak;
-    }
+    if (order == 1) baseline = census;
+    kindsLeft.erase(tankName);
+    bool reference = peakReference == 0 && kindsLeft.empty();
+    if (reference) peakReference = peak;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "AUTOPLAY order %d: %s paid %d (cash %d -> %d), %s, peak memory %.1f MB", order,
+                  "AUTOPLAY order %d: %s paid %d (cash %d -> %d), %s, peak memory %.1f MB%s", order,
                   tankName.c_str(), reward, before, after, census.Text().c_str(),
-                  static_cast<double>(peak) / 1024.0);
+                  static_cast<double>(peak) / 1024.0,
+                  reference ? " (every kind of tank worked: the reference)" : "");
     runner.Print(line);
     if (!(census == baseline)) {
       runner.Print("BOT after order " + std::to_string(order) + " the engine holds " +
                    census.Text() + ", after the first " + baseline.Text());
       ok = false;
     }
-    if (static_cast<double>(peak) > 1.1 * static_cast<double>(peakAfterFirst)) {
-      runner.Print("BOT peak memory grew more than 10 % since the first order");
+    if (peakReference > 0 && static_cast<double>(peak) > 1.1 * static_cast<double>(peakReference)) {
+      runner.Print("BOT peak memory grew more than 10 % since every kind of tank was worked");
       ok = false;
     }
   }
