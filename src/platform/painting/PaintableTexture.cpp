@@ -228,6 +228,7 @@ void PaintableTexture::Build(std::span<Color32> pixels) const {
   doneColour_.reset();
   if (stage_ == Stage::Painting) {
     std::vector<std::uint16_t>().swap(state_);
+    std::vector<Color32>().swap(sandedLook_);
     const Color32 blank{style_.bareMetal.r, style_.bareMetal.g, style_.bareMetal.b, 0};
     std::fill(pixels.begin(), pixels.end(), blank);
     return;
@@ -271,6 +272,7 @@ Color32 PaintableTexture::Pixel(int x, int y) const {
 void PaintableTexture::Release() {
   if (!built_) return;
   std::vector<std::uint16_t>().swap(state_);
+  std::vector<Color32>().swap(sandedLook_);
   std::vector<std::uint64_t>().swap(done_);
   Defer();
   released_ = true;
@@ -283,6 +285,7 @@ void PaintableTexture::Reset() {
   remaining_ = static_cast<int>(
       RustPattern::RustedCount(style_.amount, static_cast<std::size_t>(texelCount())));
   std::vector<std::uint16_t>().swap(state_);
+  std::vector<Color32>().swap(sandedLook_);
   std::vector<std::uint64_t>().swap(done_);
   Defer();
   ++revision_;
@@ -327,6 +330,7 @@ void PaintableTexture::AdvanceStage() {
   // A fresh painting stage is blank, so it is worked out again when next needed and the rust
   // stage's memory goes now.
   std::vector<std::uint16_t>().swap(state_);
+  std::vector<Color32>().swap(sandedLook_);
   std::vector<std::uint64_t>().swap(done_);
   Defer();
   ++revision_;

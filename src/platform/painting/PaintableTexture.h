@@ -168,7 +168,8 @@ class PaintableTexture {
   // Per texel in the rust stage (see kSanded); in the painting stage the alpha is the paint laid
   // and this is empty.
   mutable std::vector<std::uint16_t> state_;
-  // The look of a sanded texel by shade and rust left, so a stamp writes a texel with one read.
+  // The look of a sanded texel by shade and rust left, so a stamp writes a texel with one read
+  // (rust stage only).
   mutable std::vector<engine::Color32> sandedLook_;
   mutable engine::Color32* pixels_ = nullptr;
   // One bit per texel: set once no stamp of the current kind can change the texel (bare in the
