@@ -150,12 +150,8 @@ void BM_SandingFrame300Hits(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 1000.0f;
   SprayFrame(state, SurfaceProjection::Box({1.0f, 0.6f, 0.8f}), Brush::Sander(radius, 0.3f));
 }
-BENCHMARK(BM_SandingFrame300Hits)
-    ->Arg(2)
-    ->Arg(30)
-    ->Arg(50)
-    ->Arg(120)
-    ->Unit(benchmark::kMicrosecond);
+// 120 mm is the game's brush.
+BENCHMARK(BM_SandingFrame300Hits)->Arg(30)->Arg(50)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintingFrame300HitsOnCylinder(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 1000.0f;

@@ -41,6 +41,18 @@ void ClearDone(std::uint64_t* done, std::size_t i) {
   done[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
 }
 
+// Whether every texel from index a to b (inclusive) is marked done.
+bool AllDone(const std::uint64_t* done, std::size_t a, std::size_t b) {
+  if (b < a) return true;
+  for (std::size_t w = a >> 6; w <= b >> 6; ++w) {
+    std::uint64_t open = ~done[w];
+    if (w == a >> 6) open &= ~std::uint64_t{0} << (a & 63);
+    if (w == b >> 6) open &= ~std::uint64_t{0} >> (63 - (b & 63));
+    if (open) return false;
+  }
+  return true;
+}
+
 bool SameColour(Color32 a, Color32 b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
@@ -459,6 +471,12 @@ int ForEachTexel(int width, int height, const UvFootprint& footprint,
     };
     auto inside = [&](int x) { return steps0[x - firstColumn] + rowShare < kRim; };
     if (!inside(centre)) continue;
+    if constexpr (Kernel::kSkipsDone) {
+      // Under a spray most rows of a stamp are finished already: those need no walk.
+      if (!wrap && AllDone(local.done, row + static_cast<std::size_t>(std::max(firstColumn, xMin)),
+                           row + static_cast<std::size_t>(std::min(lastColumn, xMax))))
+        continue;
+    }
     if (inside(walkFrom)) {
       while (walkFrom > firstColumn && inside(walkFrom - 1)) --walkFrom;
     } else {
