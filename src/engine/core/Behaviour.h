@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -53,8 +54,11 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enableSent_ = false;  // OnEnable delivered and not yet matched by OnDisable
   // Mirror of the object's state kept by GameObject and Engine: active in the hierarchy and not
-  // being destroyed. The frame loop's per-behaviour check reads only the behaviour itself.
+  // being destroyed.
   bool ownerLive_ = false;
+  // Position in the engine's behaviour list (kNotListed before it joins and after it leaves).
+  static constexpr std::size_t kNotListed = ~std::size_t{0};
+  std::size_t listIndex_ = kNotListed;
 };
 
 }  // namespace engine

@@ -111,7 +111,7 @@ void Engine::DestroyNow(GameObject* object) {
       c->OnDetach();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.insert(b);
     }
-  std::erase_if(behaviours_, [&](Behaviour* b) { return gone.contains(b); });
+  RemoveBehaviours([&](Behaviour* b) { return gone.contains(b); });
   std::erase_if(deferred_, [&](Behaviour* b) { return gone.contains(b); });
   object->transform().DetachFromParent();
   std::unordered_set<const GameObject*> doomed(subtree.begin(), subtree.end());
@@ -136,7 +136,7 @@ void Engine::DestroyComponentNow(Component* component) {
       b->OnDisable();
     }
     if (b->awoken_) b->OnDestroy();
-    std::erase(behaviours_, b);
+    RemoveBehaviours([&](Behaviour* x) { return x == b; });
     std::erase(deferred_, b);
   }
   owner.RemoveComponent(component);
@@ -179,7 +179,9 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 void Engine::ComponentAdded(Behaviour* behaviour) {
   const GameObject& owner = behaviour->gameObject();
   behaviour->ownerLive_ = owner.activeInHierarchy() && !owner.destroyRequested_;
+  behaviour->listIndex_ = behaviours_.size();
   behaviours_.push_back(behaviour);
+  gates_.push_back(kIdle);
   if (deferDepth_ > 0)
     deferred_.push_back(behaviour);
   else if (behaviour->gameObject().activeInHierarchy())
@@ -190,6 +192,7 @@ void Engine::AwakeAndEnable(Behaviour& b) {
   Ref<Behaviour> alive(&b);
   if (!b.awoken_) {
     b.awoken_ = true;
+    UpdateGate(b);
     b.Awake();
   }
   if (alive && b.enabled_ && !b.enableSent_ && b.gameObject().activeInHierarchy() &&
@@ -210,6 +213,7 @@ void Engine::ActivityChanged(Behaviour& b, bool activeNow) {
 }
 
 void Engine::EnabledChanged(Behaviour& b) {
+  UpdateGate(b);
   if (!b.awoken_) return;
   if (b.enabled_) {
     if (!b.enableSent_ && b.gameObject().activeInHierarchy()) {
@@ -230,23 +234,45 @@ void Engine::EndDeferAwake() {
     if (b && b->gameObject().activeInHierarchy()) AwakeAndEnable(*b);
 }
 
+void Engine::UpdateGate(const Behaviour& b) {
+  if (b.listIndex_ == Behaviour::kNotListed) return;
+  Gate gate = kIdle;
+  if (b.enabled_ && b.ownerLive_) gate = b.started_ ? kRunnable : b.awoken_ ? kStartable : kIdle;
+  gates_[b.listIndex_] = gate;
+}
+
+template <class P>
+void Engine::RemoveBehaviours(P&& gone) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (gone(b)) {
+      b->listIndex_ = Behaviour::kNotListed;
+      continue;
+    }
+    b->listIndex_ = kept;
+    gates_[kept] = gates_[i];
+    behaviours_[kept++] = b;
+  }
+  behaviours_.resize(kept);
+  gates_.resize(kept);
+}
+
 template <class F>
 void Engine::ForEachBehaviour(F&& f) {
   // Indexed: behaviours added during the pass are not visited; removals happen at step 10 only.
   const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b->started_ || !b->enabled_ || !b->ownerLive_) continue;
-    f(*b);
-  }
+  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i)
+    if (gates_[i] == kRunnable) f(*behaviours_[i]);
 }
 
 void Engine::RunStarts() {
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
+    if (gates_[i] != kStartable) continue;
     Behaviour* b = behaviours_[i];
-    if (b->started_ || !b->awoken_ || !b->enabled_ || !b->ownerLive_) continue;
     b->started_ = true;
+    UpdateGate(*b);
     b->Start();
   }
 }

@@ -157,6 +157,8 @@ class Engine {
   void ComponentAdded(Behaviour* behaviour);
   void ActivityChanged(Behaviour& behaviour, bool activeNow);
   void EnabledChanged(Behaviour& behaviour);
+  // Re-reads the flags of the behaviour that decide whether the frame starts or updates it.
+  void UpdateGate(const Behaviour& behaviour);
   bool deferringAwake() const { return deferDepth_ > 0; }
 
  private:
@@ -170,6 +172,9 @@ class Engine {
   void CollectSubtree(GameObject* root, std::vector<GameObject*>& out);
   template <class F>
   void ForEachBehaviour(F&& f);
+  // Takes the behaviours for which `gone` holds out of the behaviour list.
+  template <class P>
+  void RemoveBehaviours(P&& gone);
 
   EngineOptions options_;
   Log log_;
@@ -186,7 +191,11 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::uint64_t nextCreation_ = 1;
-  std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+  std::vector<Behaviour*> behaviours_;  // creation order
+  // One byte per entry of behaviours_: whether the frame starts it, updates it or neither. The
+  // passes over every behaviour read these instead of each behaviour and its object.
+  enum Gate : std::uint8_t { kIdle = 0, kStartable = 1, kRunnable = 2 };
+  std::vector<std::uint8_t> gates_;
   std::vector<Behaviour*> deferred_;
   int deferDepth_ = 0;
   std::vector<GameObject*> destroyQueue_;

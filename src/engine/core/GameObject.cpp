@@ -48,7 +48,10 @@ void GameObject::CacheActivity(bool active) {
 void GameObject::RefreshBehaviours() {
   const bool live = activeInHierarchy_ && !destroyRequested_;
   for (auto& c : components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->ownerLive_ = live;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      b->ownerLive_ = live;
+      engine_.UpdateGate(*b);
+    }
 }
 
 void GameObject::NotifyActivity(bool active, bool changedHere) {

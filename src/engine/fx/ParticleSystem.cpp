@@ -161,30 +161,40 @@ void ParticleSystem::Simulate(float dt) {
   Vector3 gravity = physics ? physics->gravity() * main.gravityModifier : Vector3::zero();
   if (local) gravity = toLocal * gravity;
 
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < particles_.size(); ++i) {
-    Particle p = particles_[i];
+  // Every particle moves first; then all their segments go to the physics world in one batch.
+  moves_.clear();
+  segments_.clear();
+  const bool colliding = collision.enabled && physics;
+  for (const Particle& before : particles_) {
+    Particle p = before;
     p.age += dt;
     if (p.age >= p.lifetime) continue;
     p.velocity += gravity * dt;
     Vector3 next = p.position + p.velocity * dt;
-    if (collision.enabled && physics) {
-      Vector3 from = local ? origin + rotation * p.position : p.position;
-      Vector3 to = local ? origin + rotation * next : next;
-      auto hit = physics->Linecast(from, to, collision.collidesWith, QueryTriggers::Ignore);
-      if (hit) {
-        Vector3 worldVelocity = local ? rotation * p.velocity : p.velocity;
-        events_.push_back({hit->point, hit->normal, worldVelocity, Ref<Collider>(hit->collider)});
-        p.lifetime -= p.startLifetime * Mathf::Clamp01(collision.lifetimeLoss);
-        if (collision.lifetimeLoss >= 1 || p.age >= p.lifetime) continue;
-        Vector3 normalPart = hit->normal * Vector3::Dot(worldVelocity, hit->normal);
-        Vector3 tangent = worldVelocity - normalPart;
-        worldVelocity = tangent * (1 - Mathf::Clamp01(collision.dampen)) -
-                        normalPart * std::max(collision.bounce, 0.0f);
-        Vector3 rest = hit->point + hit->normal * 1e-3f;
-        p.velocity = local ? toLocal * worldVelocity : worldVelocity;
-        next = local ? toLocal * (rest - origin) : rest;
-      }
+    if (colliding)
+      segments_.push_back({local ? origin + rotation * p.position : p.position,
+                           local ? origin + rotation * next : next});
+    moves_.push_back({p, next});
+  }
+  if (colliding)
+    physics->Linecasts(segments_, hits_, collision.collidesWith, QueryTriggers::Ignore);
+
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < moves_.size(); ++i) {
+    auto& [p, next] = moves_[i];
+    if (colliding && hits_[i]) {
+      const RaycastHit& hit = *hits_[i];
+      Vector3 worldVelocity = local ? rotation * p.velocity : p.velocity;
+      events_.push_back({hit.point, hit.normal, worldVelocity, Ref<Collider>(hit.collider)});
+      p.lifetime -= p.startLifetime * Mathf::Clamp01(collision.lifetimeLoss);
+      if (collision.lifetimeLoss >= 1 || p.age >= p.lifetime) continue;
+      Vector3 normalPart = hit.normal * Vector3::Dot(worldVelocity, hit.normal);
+      Vector3 tangent = worldVelocity - normalPart;
+      worldVelocity = tangent * (1 - Mathf::Clamp01(collision.dampen)) -
+                      normalPart * std::max(collision.bounce, 0.0f);
+      Vector3 rest = hit.point + hit.normal * 1e-3f;
+      p.velocity = local ? toLocal * worldVelocity : worldVelocity;
+      next = local ? toLocal * (rest - origin) : rest;
     }
     p.position = next;
     if (overLifetime.enabled) {
@@ -206,12 +216,19 @@ void ParticleSystem::DeliverCollisions() {
   for (std::size_t i = 0; i < events_.size(); ++i) {
     ParticleCollisionEvent event = events_[i];
     current_ = &event;
-    auto listeners = listeners_;
-    for (auto& [id, fn] : listeners) fn(*this, event);
+    // Each hit goes to the listeners there were when it is reported (one may add or remove
+    // listeners); the list is copied again only after such a change.
+    if (listenerSnapshotVersion_ != listenersVersion_) {
+      listenerSnapshot_ = listeners_;
+      listenerSnapshotVersion_ = listenersVersion_;
+    }
+    for (std::size_t k = 0; k < listenerSnapshot_.size(); ++k)
+      listenerSnapshot_[k].second(*this, event);
     Collider* c = event.collider.get();
     if (!c) continue;
     receivers.clear();
-    for (Behaviour* b : c->gameObject().GetComponents<Behaviour>()) receivers.emplace_back(b);
+    for (const auto& component : c->gameObject().components())
+      if (auto* b = dynamic_cast<Behaviour*>(component.get())) receivers.emplace_back(b);
     for (auto& ref : receivers) {
       Behaviour* b = ref.get();
       if (b && b->awoken() && b->isActiveAndEnabled()) b->OnParticleCollision(self);
@@ -231,11 +248,13 @@ int ParticleSystem::GetCollisionEvents(const GameObject& hitObject,
 int ParticleSystem::AddCollisionListener(CollisionListener listener) {
   int id = nextListenerId_++;
   listeners_.emplace_back(id, std::move(listener));
+  ++listenersVersion_;
   return id;
 }
 
 void ParticleSystem::RemoveCollisionListener(int id) {
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+  ++listenersVersion_;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -171,9 +172,21 @@ class ParticleSystem : public Behaviour {
   ParticleWorld* world_ = nullptr;
   Random random_;
   std::vector<Particle> particles_;
+  // Scratch of Simulate: each live particle with where it moves, the segments and their hits.
+  struct Move {
+    Particle particle;
+    Vector3 next;
+  };
+  std::vector<Move> moves_;
+  std::vector<LineSegment> segments_;
+  std::vector<std::optional<RaycastHit>> hits_;
   std::vector<ParticleCollisionEvent> events_;
   const ParticleCollisionEvent* current_ = nullptr;
   std::vector<std::pair<int, CollisionListener>> listeners_;
+  // The listeners as DeliverCollisions last copied them, and change counts to tell when to copy.
+  std::vector<std::pair<int, CollisionListener>> listenerSnapshot_;
+  std::uint64_t listenersVersion_ = 0;
+  std::uint64_t listenerSnapshotVersion_ = ~std::uint64_t{0};
   int nextListenerId_ = 1;
   bool playing_ = false;
   bool emitting_ = false;

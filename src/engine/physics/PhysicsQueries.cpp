@@ -22,6 +22,11 @@ namespace pd = physics_detail;
 
 namespace {
 
+// A batch of rays shares one box query of the broadphase when it has at least this many rays and
+// the query finds at most this many leaves.
+constexpr std::size_t kSharedLeavesMinRays = 8;
+constexpr std::size_t kSharedLeavesMax = 16;
+
 int QueryMask(const QueryFilter& filter) {
   return pd::kStatic | pd::kAttached | pd::kController | (filter.triggers ? pd::kTrigger : 0);
 }
@@ -213,6 +218,54 @@ bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& dir, btScal
   return true;
 }
 
+void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
+  const btVector3 zero(0, 0, 0);
+  // The segments of a spray lie close together: one box query of Bullet's trees finds the few
+  // leaves near all of them, and each segment is tested against those leaves' boxes only. Spread
+  // out, with many leaves near them, they walk the trees one by one.
+  nearLeaves.clear();
+  if (batchRays.size() >= kSharedLeavesMinRays) {
+    btVector3 lo = batchRays.front().from, hi = lo;
+    for (const pd::BatchRay& r : batchRays) {
+      lo.setMin(r.from);
+      lo.setMin(r.to);
+      hi.setMax(r.from);
+      hi.setMax(r.to);
+    }
+    struct Collect : btDbvt::ICollide {
+      explicit Collect(std::vector<const btDbvtNode*>& leaves) : out(leaves) {}
+      void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+      std::vector<const btDbvtNode*>& out;
+    } collect(nearLeaves);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& set : broadphase.m_sets)
+      set.collideTVNoStackAlloc(set.m_root, box, nodeStack, collect);
+  }
+  const bool shared =
+      batchRays.size() >= kSharedLeavesMinRays && nearLeaves.size() <= kSharedLeavesMax;
+  for (pd::BatchRay& r : batchRays) {
+    RayLeaf leaf(filter, r.from, r.to);
+    btScalar reach = r.length;
+    pd::SegmentWalk walk(r.from, r.dir, zero, zero);
+    auto test = [&](const btBroadphaseProxy* proxy, btScalar) {
+      leaf.Test(proxy);
+      reach = leaf.narrow.m_closestHitFraction * r.length;
+      return leaf.narrow.m_closestHitFraction > 0;
+    };
+    if (shared) {
+      for (const btDbvtNode* node : nearLeaves)
+        if (walk.Enter(node->volume, reach) <= reach &&
+            !test(static_cast<const btBroadphaseProxy*>(node->data), 0))
+          break;
+    } else {
+      walk.Run(broadphase, reach, walkStack, test);
+    }
+    if (!leaf.narrow.hasHit()) continue;
+    r.hit = true;
+    r.best = leaf.narrow.best;
+  }
+}
+
 bool PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& from,
                                const btTransform& to, const QueryFilter& filter, SweepResult& out) {
   static const std::vector<const ColliderSlot*> kNone;
@@ -283,6 +336,40 @@ std::optional<RaycastHit> PhysicsWorld::Linecast(const Vector3& from, const Vect
   float length = d.magnitude();
   if (length <= 0) return std::nullopt;
   return Raycast(from, d / length, length, layerMask, triggers);
+}
+
+void PhysicsWorld::Linecasts(std::span<const LineSegment> segments,
+                             std::vector<std::optional<RaycastHit>>& hits, int layerMask,
+                             QueryTriggers triggers) {
+  hits.assign(segments.size(), std::nullopt);
+  std::vector<pd::BatchRay>& rays = impl_->batchRays;
+  rays.clear();
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const LineSegment& s = segments[i];
+    if (!CheckFinite(s.from, "line start") || !CheckFinite(s.to, "line end")) continue;
+    // The ray Linecast would cast: Raycast(from, d / |d|, |d|).
+    Vector3 d = s.to - s.from;
+    float length = d.magnitude();
+    if (!(length > 0)) continue;
+    Vector3 dir = (d / length).normalized();
+    if (!dir.isFinite() || dir == Vector3::zero()) continue;
+    pd::BatchRay r;
+    r.segment = i;
+    r.length = std::min(length, kMaxQueryDistance);
+    r.from = ToBt(s.from);
+    r.dir = ToBt(dir);
+    r.to = r.from + r.dir * r.length;
+    rays.push_back(r);
+  }
+  if (rays.empty()) return;
+  SyncIfStale();
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.triggers = triggers == QueryTriggers::Collide ||
+                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+  impl_->Rays(filter);
+  for (const pd::BatchRay& r : rays)
+    if (r.hit) hits[r.segment] = MakeHit(r.best, r.best.fraction * r.length);
 }
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float radius,

@@ -60,6 +60,12 @@ struct RaycastHit {
   Transform* transform = nullptr;
 };
 
+// A segment for PhysicsWorld::Linecasts.
+struct LineSegment {
+  Vector3 from;
+  Vector3 to;
+};
+
 // Passed to OnControllerColliderHit of the controller's behaviours, once per touched collider and
 // Move call.
 class ControllerColliderHit {

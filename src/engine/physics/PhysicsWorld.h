@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/core/Subsystem.h"
@@ -64,6 +65,13 @@ class PhysicsWorld : public Subsystem {
   std::optional<RaycastHit> Linecast(const Vector3& from, const Vector3& to,
                                      int layerMask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // Linecast(from, to, layerMask, triggers) for each segment, all in one call: the world is
+  // brought up to date once and the segments go through the broadphase together (a particle
+  // system's step). `hits` ends with one entry per segment.
+  void Linecasts(std::span<const LineSegment> segments,
+                 std::vector<std::optional<RaycastHit>>& hits,
+                 int layerMask = kDefaultRaycastLayers,
+                 QueryTriggers triggers = QueryTriggers::UseGlobal);
   // First collider a sphere of `radius` touches when swept from origin along direction.
   std::optional<RaycastHit> SphereCast(const Vector3& origin, float radius,
                                        const Vector3& direction, float maxDistance = kInfinity,

@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/BroadphaseWalk.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -90,6 +91,16 @@ struct SweepResult {
   Vector3 normal;
 };
 
+// One ray of a batch and the closest hit found for it so far.
+struct BatchRay {
+  std::size_t segment = 0;  // index of the caller's segment
+  btVector3 from, dir, to;  // to = from + dir * length, dir of unit length
+  btScalar length = 0;
+  btScalar fraction = 1;
+  bool hit = false;
+  SweepResult best;
+};
+
 // Which colliders a query considers.
 struct QueryFilter {
   int layerMask = kAllLayers;
@@ -141,8 +152,12 @@ struct PhysicsWorld::Impl {
   int restingInserts = 0;
   int restingLeaves = 0;
 
-  // Scratch stack of the broadphase walks of ray casts and sweeps (one walk at a time).
+  // Scratch space of the broadphase walks of ray casts, sweeps and ray batches (one walk at a
+  // time).
   std::vector<std::pair<const btDbvtNode*, btScalar>> walkStack;
+  std::vector<physics_detail::BatchRay> batchRays;
+  std::vector<const btDbvtNode*> nearLeaves;
+  btNodeStack nodeStack;
 
   Engine& engine() const;
   void SyncIfStale() { owner.SyncIfStale(); }
@@ -182,6 +197,8 @@ struct PhysicsWorld::Impl {
   // Closest hit of the segment from .. from + dir * length (dir of unit length, length > 0).
   bool Ray(const btVector3& from, const btVector3& dir, btScalar length,
            const physics_detail::QueryFilter& filter, physics_detail::SweepResult& out);
+  // Closest hits of all of `batchRays` (segment, from, dir, to and length set) at once.
+  void Rays(const physics_detail::QueryFilter& filter);
   bool Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
              const physics_detail::QueryFilter& filter, physics_detail::SweepResult& out);
   // Calls `fn(slot, distance, normalPointingOutOfOther)` for each contact of the probe with a

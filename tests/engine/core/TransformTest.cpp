@@ -88,6 +88,8 @@ bool ActiveByParentChain(const engine::GameObject& o) {
 
 }  // namespace
 
+// The flags, the enable callbacks and which behaviours the frame updates, through random
+// activation, re-parenting, enabling and destroying.
 TEST_F(Transforms, ActiveInHierarchyFollowsEveryActivationAndReparenting) {
   for (std::uint64_t seed : {3u, 44u, 555u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -98,17 +100,18 @@ TEST_F(Transforms, ActiveInHierarchyFollowsEveryActivationAndReparenting) {
     auto check = [&](const std::string& after) {
       for (engine::GameObject* o : objects) {
         ASSERT_EQ(o->activeInHierarchy(), ActiveByParentChain(*o)) << o->name() << " " << after;
-        EXPECT_EQ(o->GetComponent<EnableTracker>()->live, o->activeInHierarchy())
-            << o->name() << " " << after;
+        for (const auto* t : o->GetComponents<EnableTracker>())
+          EXPECT_EQ(t->live, o->activeInHierarchy() && t->enabled()) << o->name() << " " << after;
       }
       engine_.Step(0.01);
       for (engine::GameObject* o : objects)
-        EXPECT_EQ(o->GetComponent<EnableTracker>()->lastUpdate == engine_.time().frameCount,
-                  o->activeInHierarchy())
-            << o->name() << " updated after " << after;
+        for (const auto* t : o->GetComponents<EnableTracker>())
+          EXPECT_EQ(t->lastUpdate == engine_.time().frameCount,
+                    o->activeInHierarchy() && t->enabled())
+              << o->name() << " updated after " << after;
     };
     for (int step = 0; step < 300; ++step) {
-      int op = objects.size() < 4 ? 0 : r.Range(0, 6);
+      int op = objects.size() < 4 ? 0 : r.Range(0, 8);
       auto pick = [&] {
         return objects[static_cast<std::size_t>(r.Range(0, int(objects.size())))];
       };
@@ -141,6 +144,25 @@ TEST_F(Transforms, ActiveInHierarchyFollowsEveryActivationAndReparenting) {
           engine::GameObject* o = pick();
           o->transform().SetParent(nullptr);
           what = "unparent " + o->name();
+          break;
+        }
+        case 5: {
+          auto* t = pick()->GetComponent<EnableTracker>();
+          t->setEnabled(!t->enabled());
+          what = "enable toggle " + t->gameObject().name();
+          break;
+        }
+        case 6: {  // a second tracker added, or one taken off again (the others keep running)
+          engine::GameObject* o = pick();
+          auto trackers = o->GetComponents<EnableTracker>();
+          if (trackers.size() > 1) {
+            engine_.Destroy(trackers.back());
+            engine_.Step(0.01);
+            what = "tracker off " + o->name();
+          } else {
+            o->AddComponent<EnableTracker>();
+            what = "tracker on " + o->name();
+          }
           break;
         }
         default: {  // destroyed with its subtree at the end of the frame

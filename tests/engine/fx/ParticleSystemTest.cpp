@@ -306,6 +306,30 @@ TEST_F(ParticleTest, InactiveSystemIsPausedAndRemovedListenersHearNothing) {
   EXPECT_FALSE(rec->senders.empty());  // it resumed and hits again
 }
 
+TEST_F(ParticleTest, ListenersChangedDuringAHitHearFromTheNextHitOn) {
+  Wall("Part", {0, 0, 0.6f}, {4, 4, 1});
+  ParticleSystem* ps = Spray();
+  ps->emission.rateOverTime = 0;
+  ps->main.startSpeed = 6;
+  int first = 0, removed = 0, added = 0;
+  int removedId = 0;
+  ps->AddCollisionListener([&](ParticleSystem& s, const engine::ParticleCollisionEvent&) {
+    if (first++ == 0) {
+      s.RemoveCollisionListener(removedId);
+      s.AddCollisionListener(
+          [&](ParticleSystem&, const engine::ParticleCollisionEvent&) { ++added; });
+    }
+  });
+  removedId = ps->AddCollisionListener(
+      [&](ParticleSystem&, const engine::ParticleCollisionEvent&) { ++removed; });
+  ps->Emit(5);
+  Steps(1);  // all five reach the wall 0.1 m away in the same step
+  ASSERT_EQ(ps->collisionEvents().size(), 5u);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(removed, 1);  // the hit during which it was removed still reaches it
+  EXPECT_EQ(added, 4);
+}
+
 TEST_F(ParticleTest, NonFiniteSettingsPauseTheSystemWithOneWarning) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   ParticleSystem* ps = Spray();

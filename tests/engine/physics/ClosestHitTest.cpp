@@ -243,6 +243,54 @@ TEST_F(ClosestHitTest, RaysAndSphereCastsFindWhatTestingEveryColliderFinds) {
   }
 }
 
+TEST_F(ClosestHitTest, LinecastsOfABatchAreTheLinecastsOfEachSegment) {
+  BuildField(4, 150);
+  engine_.RunFor(0.5);
+  engine::Random r(9);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // A spray (short segments close together: the few leaves near them are shared), segments all
+  // over the room (each walks the trees), and a mix with degenerate and non-finite segments.
+  for (const char* batch : {"spray", "spread", "mixed"}) {
+    std::vector<engine::LineSegment> segments;
+    Vector3 nozzle = RandomPoint(r);
+    for (int i = 0; i < 200; ++i) {
+      Vector3 from = std::string(batch) == "spray" ? nozzle + r.onUnitSphere() * r.Range(0.0f, 0.3f)
+                                                   : RandomPoint(r);
+      float length = std::string(batch) == "spray" ? r.Range(0.05f, 0.4f) : r.Range(0.1f, 15.0f);
+      segments.push_back({from, from + r.onUnitSphere() * length});
+    }
+    if (std::string(batch) == "mixed") {
+      segments[3].to = segments[3].from;
+      segments[7].from.y = nan;
+      segments[11].to.x = std::numeric_limits<float>::infinity();
+    }
+    for (QueryTriggers q : {QueryTriggers::Ignore, QueryTriggers::Collide}) {
+      std::vector<std::optional<engine::RaycastHit>> hits;
+      physics().Linecasts(segments, hits, engine::kDefaultRaycastLayers, q);
+      ASSERT_EQ(hits.size(), segments.size());
+      int found = 0;
+      for (std::size_t i = 0; i < segments.size(); ++i) {
+        auto one =
+            physics().Linecast(segments[i].from, segments[i].to, engine::kDefaultRaycastLayers, q);
+        std::string what = std::string(batch) + " segment " + std::to_string(i);
+        ASSERT_EQ(hits[i].has_value(), one.has_value()) << what;
+        if (!one) continue;
+        ++found;
+        EXPECT_FLOAT_EQ(hits[i]->distance, one->distance) << what;
+        EXPECT_EQ(hits[i]->point, one->point) << what;
+        EXPECT_EQ(hits[i]->normal, one->normal) << what;
+        // Another collider only as an exact tie.
+        if (hits[i]->collider != one->collider) {
+          EXPECT_EQ(hits[i]->distance, one->distance) << what;
+        }
+      }
+      EXPECT_GT(found, 0) << batch << ": the batch should meet the field";
+    }
+  }
+  EXPECT_TRUE(engine_.log().ContainsSubstring("refused a NaN or infinite line start"));
+  EXPECT_TRUE(engine_.log().ContainsSubstring("refused a NaN or infinite line end"));
+}
+
 TEST_F(ClosestHitTest, AFarHitInABoxEnteredFirstGivesWayToANearerOne) {
   // A long thin plate turned 45 degrees: the ray along z enters its bounding box near z = 3.3 but
   // meets the plate itself only near z = 8.93. A small box is entered later and hit first.
