@@ -596,8 +596,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-bool PhysicsWorld::CheckFinite(const Vector3& v, const char* what) const {
-  if (v.isFinite()) return true;
+bool PhysicsWorld::Refuse(const char* what) const {
   engine().log().Warning(std::string("Physics: refused a NaN or infinite ") + what);
   return false;
 }

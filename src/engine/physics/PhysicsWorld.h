@@ -96,7 +96,12 @@ class PhysicsWorld : public Subsystem {
   Impl& impl() { return *impl_; }
 
  private:
-  bool CheckFinite(const Vector3& v, const char* what) const;
+  // True for a finite vector; otherwise warns and returns false. Inline: every query checks its
+  // arguments.
+  bool CheckFinite(const Vector3& v, const char* what) const {
+    return v.isFinite() || Refuse(what);
+  }
+  bool Refuse(const char* what) const;
   void SyncIfStale();
 
   std::unique_ptr<Impl> impl_;
