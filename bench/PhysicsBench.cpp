@@ -101,6 +101,30 @@ void BM_ViewRays1000Against500Colliders(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewRays1000Against500Colliders)->Unit(benchmark::kMillisecond);
 
+// 1,000 sphere casts of 0.2 m radius shaped like the view ray (eye height, within 30 degrees of
+// level, 4 m), as a reach or hover test would sweep.
+void BM_SphereCasts1000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto& physics = e->Get<engine::PhysicsWorld>();
+  engine::Random r(13);
+  std::vector<std::pair<Vector3, Vector3>> casts;
+  for (int i = 0; i < 1000; ++i) {
+    Vector3 eye{r.Range(-18.0f, 18.0f), 1.6f, r.Range(-18.0f, 18.0f)};
+    casts.emplace_back(eye,
+                       engine::Quaternion::Euler(r.Range(-30.0f, 30.0f), r.Range(0.0f, 360.0f), 0) *
+                           Vector3::forward());
+  }
+  int hits = 0;
+  for (auto _ : state) {
+    for (auto& [o, d] : casts) hits += physics.SphereCast(o, 0.2f, d, 4).has_value();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["hits/frame"] =
+      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SphereCasts1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
 // 2,000 live particles raining and bouncing through the workshop; one 60 Hz frame per
 // iteration (the engine's whole frame, so the physics step is included).
 void BM_Particles2000Against500Colliders(benchmark::State& state) {
