@@ -161,12 +161,15 @@ void ParticleSystem::Simulate(float dt) {
   Vector3 gravity = physics ? physics->gravity() * main.gravityModifier : Vector3::zero();
   if (local) gravity = toLocal * gravity;
 
-  // Every particle moves first; then all their segments go to the physics world in one batch.
-  moves_.clear();
+  // Every particle ages and moves first (the dead ones dropped); then all their segments go to the
+  // physics world in one batch.
+  next_.clear();
   segments_.clear();
+  hits_.clear();
   const bool colliding = collision.enabled && physics;
-  for (const Particle& before : particles_) {
-    Particle p = before;
+  std::size_t alive = 0;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    Particle p = particles_[i];
     p.age += dt;
     if (p.age >= p.lifetime) continue;
     p.velocity += gravity * dt;
@@ -174,16 +177,20 @@ void ParticleSystem::Simulate(float dt) {
     if (colliding)
       segments_.push_back({local ? origin + rotation * p.position : p.position,
                            local ? origin + rotation * next : next});
-    moves_.push_back({p, next});
+    next_.push_back(next);
+    particles_[alive++] = p;
   }
+  particles_.resize(alive);
   if (colliding)
     physics->Linecasts(segments_, hits_, collision.collidesWith, QueryTriggers::Ignore);
 
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < moves_.size(); ++i) {
-    auto& [p, next] = moves_[i];
-    if (colliding && hits_[i]) {
-      const RaycastHit& hit = *hits_[i];
+  std::size_t h = 0;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    Particle p = particles_[i];
+    Vector3 next = next_[i];
+    if (h < hits_.size() && hits_[h].segment == i) {
+      const RaycastHit& hit = hits_[h++].hit;
       Vector3 worldVelocity = local ? rotation * p.velocity : p.velocity;
       events_.push_back({hit.point, hit.normal, worldVelocity, Ref<Collider>(hit.collider)});
       p.lifetime -= p.startLifetime * Mathf::Clamp01(collision.lifetimeLoss);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -172,14 +171,10 @@ class ParticleSystem : public Behaviour {
   ParticleWorld* world_ = nullptr;
   Random random_;
   std::vector<Particle> particles_;
-  // Scratch of Simulate: each live particle with where it moves, the segments and their hits.
-  struct Move {
-    Particle particle;
-    Vector3 next;
-  };
-  std::vector<Move> moves_;
+  // Scratch of Simulate: where each live particle moves, its segment and the segments' hits.
+  std::vector<Vector3> next_;
   std::vector<LineSegment> segments_;
-  std::vector<std::optional<RaycastHit>> hits_;
+  std::vector<SegmentHit> hits_;
   std::vector<ParticleCollisionEvent> events_;
   const ParticleCollisionEvent* current_ = nullptr;
   std::vector<std::pair<int, CollisionListener>> listeners_;

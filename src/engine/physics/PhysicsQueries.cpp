@@ -289,6 +289,14 @@ void PhysicsWorld::Impl::Contacts(
 
 namespace {
 
+QueryFilter MakeFilter(int layerMask, QueryTriggers triggers, bool globalTriggers) {
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.triggers = triggers == QueryTriggers::Collide ||
+                    (triggers == QueryTriggers::UseGlobal && globalTriggers);
+  return filter;
+}
+
 RaycastHit MakeHit(const SweepResult& r, float distance) {
   RaycastHit hit;
   hit.point = r.point;
@@ -316,17 +324,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     engine().log().Warning("Physics: refused a NaN ray length");
     return std::nullopt;
   }
-  Vector3 dir = direction.normalized();
-  if (dir == Vector3::zero() || maxDistance <= 0) return std::nullopt;
-  float length = std::min(maxDistance, kMaxQueryDistance);
-  SyncIfStale();
-  QueryFilter filter;
-  filter.layerMask = layerMask;
-  filter.triggers = triggers == QueryTriggers::Collide ||
-                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
-  SweepResult r;
-  if (!impl_->Ray(ToBt(origin), ToBt(dir), length, filter, r)) return std::nullopt;
-  return MakeHit(r, r.fraction * length);
+  if (!(maxDistance > 0)) return std::nullopt;
+  return CastRay(origin, direction.normalized(), maxDistance, layerMask, triggers);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Linecast(const Vector3& from, const Vector3& to,
@@ -334,24 +333,35 @@ std::optional<RaycastHit> PhysicsWorld::Linecast(const Vector3& from, const Vect
   if (!CheckFinite(from, "line start") || !CheckFinite(to, "line end")) return std::nullopt;
   Vector3 d = to - from;
   float length = d.magnitude();
-  if (length <= 0) return std::nullopt;
-  return Raycast(from, d / length, length, layerMask, triggers);
+  if (!(length > 0)) return std::nullopt;
+  return CastRay(from, d / length, length, layerMask, triggers);
 }
 
-void PhysicsWorld::Linecasts(std::span<const LineSegment> segments,
-                             std::vector<std::optional<RaycastHit>>& hits, int layerMask,
-                             QueryTriggers triggers) {
-  hits.assign(segments.size(), std::nullopt);
+std::optional<RaycastHit> PhysicsWorld::CastRay(const Vector3& origin, const Vector3& dir,
+                                                float length, int layerMask,
+                                                QueryTriggers triggers) {
+  if (!dir.isFinite() || dir == Vector3::zero()) return std::nullopt;
+  length = std::min(length, kMaxQueryDistance);
+  SyncIfStale();
+  QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
+  SweepResult r;
+  if (!impl_->Ray(ToBt(origin), ToBt(dir), length, filter, r)) return std::nullopt;
+  return MakeHit(r, r.fraction * length);
+}
+
+void PhysicsWorld::Linecasts(std::span<const LineSegment> segments, std::vector<SegmentHit>& hits,
+                             int layerMask, QueryTriggers triggers) {
+  hits.clear();
   std::vector<pd::BatchRay>& rays = impl_->batchRays;
   rays.clear();
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const LineSegment& s = segments[i];
     if (!CheckFinite(s.from, "line start") || !CheckFinite(s.to, "line end")) continue;
-    // The ray Linecast would cast: Raycast(from, d / |d|, |d|).
+    // The ray Linecast casts.
     Vector3 d = s.to - s.from;
     float length = d.magnitude();
     if (!(length > 0)) continue;
-    Vector3 dir = (d / length).normalized();
+    Vector3 dir = d / length;
     if (!dir.isFinite() || dir == Vector3::zero()) continue;
     pd::BatchRay r;
     r.segment = i;
@@ -363,13 +373,9 @@ void PhysicsWorld::Linecasts(std::span<const LineSegment> segments,
   }
   if (rays.empty()) return;
   SyncIfStale();
-  QueryFilter filter;
-  filter.layerMask = layerMask;
-  filter.triggers = triggers == QueryTriggers::Collide ||
-                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
-  impl_->Rays(filter);
+  impl_->Rays(MakeFilter(layerMask, triggers, queriesHitTriggers_));
   for (const pd::BatchRay& r : rays)
-    if (r.hit) hits[r.segment] = MakeHit(r.best, r.best.fraction * r.length);
+    if (r.hit) hits.push_back({r.segment, MakeHit(r.best, r.best.fraction * r.length)});
 }
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float radius,
@@ -386,10 +392,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float 
   if (dir == Vector3::zero() || maxDistance <= 0) return std::nullopt;
   float length = std::min(maxDistance, kMaxQueryDistance);
   SyncIfStale();
-  QueryFilter filter;
-  filter.layerMask = layerMask;
-  filter.triggers = triggers == QueryTriggers::Collide ||
-                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+  QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
 
   btSphereShape sphere(radius);
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
@@ -418,10 +421,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     return {};
   }
   SyncIfStale();
-  QueryFilter filter;
-  filter.layerMask = layerMask;
-  filter.triggers = triggers == QueryTriggers::Collide ||
-                    (triggers == QueryTriggers::UseGlobal && queriesHitTriggers_);
+  QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -64,6 +65,12 @@ struct RaycastHit {
 struct LineSegment {
   Vector3 from;
   Vector3 to;
+};
+
+// What PhysicsWorld::Linecasts found for one of its segments.
+struct SegmentHit {
+  std::size_t segment = 0;  // index into the segments passed
+  RaycastHit hit;
 };
 
 // Passed to OnControllerColliderHit of the controller's behaviours, once per touched collider and

@@ -67,9 +67,9 @@ class PhysicsWorld : public Subsystem {
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Linecast(from, to, layerMask, triggers) for each segment, all in one call: the world is
   // brought up to date once and the segments go through the broadphase together (a particle
-  // system's step). `hits` ends with one entry per segment.
-  void Linecasts(std::span<const LineSegment> segments,
-                 std::vector<std::optional<RaycastHit>>& hits,
+  // system's step). `hits` ends with the hits of the segments that hit something, in segment
+  // order.
+  void Linecasts(std::span<const LineSegment> segments, std::vector<SegmentHit>& hits,
                  int layerMask = kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::UseGlobal);
   // First collider a sphere of `radius` touches when swept from origin along direction.
@@ -102,6 +102,10 @@ class PhysicsWorld : public Subsystem {
     return v.isFinite() || Refuse(what);
   }
   bool Refuse(const char* what) const;
+  // The closest hit along origin + dir * t, t up to length (dir of unit length; a zero or
+  // non-finite dir hits nothing).
+  std::optional<RaycastHit> CastRay(const Vector3& origin, const Vector3& dir, float length,
+                                    int layerMask, QueryTriggers triggers);
   void SyncIfStale();
 
   std::unique_ptr<Impl> impl_;

@@ -265,25 +265,28 @@ TEST_F(ClosestHitTest, LinecastsOfABatchAreTheLinecastsOfEachSegment) {
       segments[11].to.x = std::numeric_limits<float>::infinity();
     }
     for (QueryTriggers q : {QueryTriggers::Ignore, QueryTriggers::Collide}) {
-      std::vector<std::optional<engine::RaycastHit>> hits;
+      std::vector<engine::SegmentHit> hits;
       physics().Linecasts(segments, hits, engine::kDefaultRaycastLayers, q);
-      ASSERT_EQ(hits.size(), segments.size());
+      std::size_t h = 0;
       int found = 0;
       for (std::size_t i = 0; i < segments.size(); ++i) {
         auto one =
             physics().Linecast(segments[i].from, segments[i].to, engine::kDefaultRaycastLayers, q);
         std::string what = std::string(batch) + " segment " + std::to_string(i);
-        ASSERT_EQ(hits[i].has_value(), one.has_value()) << what;
+        bool listed = h < hits.size() && hits[h].segment == i;
+        ASSERT_EQ(listed, one.has_value()) << what;
         if (!one) continue;
+        const engine::RaycastHit& hit = hits[h++].hit;
         ++found;
-        EXPECT_FLOAT_EQ(hits[i]->distance, one->distance) << what;
-        EXPECT_EQ(hits[i]->point, one->point) << what;
-        EXPECT_EQ(hits[i]->normal, one->normal) << what;
+        EXPECT_FLOAT_EQ(hit.distance, one->distance) << what;
+        EXPECT_EQ(hit.point, one->point) << what;
+        EXPECT_EQ(hit.normal, one->normal) << what;
         // Another collider only as an exact tie.
-        if (hits[i]->collider != one->collider) {
-          EXPECT_EQ(hits[i]->distance, one->distance) << what;
+        if (hit.collider != one->collider) {
+          EXPECT_EQ(hit.distance, one->distance) << what;
         }
       }
+      EXPECT_EQ(h, hits.size()) << batch << ": hits in segment order, one per segment at most";
       EXPECT_GT(found, 0) << batch << ": the batch should meet the field";
     }
   }
