@@ -96,7 +96,6 @@ struct BatchRay {
   std::size_t segment = 0;  // index of the caller's segment
   btVector3 from, dir, to;  // to = from + dir * length, dir of unit length
   btScalar length = 0;
-  btScalar fraction = 1;
   bool hit = false;
   SweepResult best;
 };
