@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UiElement.h"
 
 namespace {
 
@@ -12,14 +13,6 @@ constexpr engine::Color kPaper{0.93f, 0.92f, 0.88f, 1};
 constexpr engine::Color kInk{0.12f, 0.12f, 0.14f, 1};
 constexpr engine::Color kAcceptFace{0.30f, 0.62f, 0.32f, 1};
 constexpr engine::Color kDeliverFace{0.26f, 0.45f, 0.72f, 1};
-
-engine::GameObject* Element(engine::Engine& e, const char* name, engine::GameObject* parent,
-                            engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                            engine::Vector2 pivot, engine::Vector2 position, engine::Vector2 size) {
-  auto* object = e.CreateGameObject(name, parent ? &parent->transform() : nullptr);
-  object->AddComponent<engine::RectTransform>()->Set(anchorMin, anchorMax, pivot, position, size);
-  return object;
-}
 
 engine::Text* Label(engine::GameObject* object, const std::string& text, float fontSize,
                     engine::TextAnchor alignment) {
@@ -35,7 +28,7 @@ engine::Text* Label(engine::GameObject* object, const std::string& text, float f
 
 void MakeButton(engine::Engine& e, const char* name, const char* caption, engine::GameObject* entry,
                 engine::Vector2 anchor, engine::Vector2 position, engine::Color face) {
-  auto* object = Element(e, name, entry, anchor, anchor, anchor, position, {200, 64});
+  auto* object = UiElement(e, name, entry, anchor, anchor, anchor, position, {200, 64});
   auto* image = object->AddComponent<engine::Image>();
   image->color = face;
   object->AddComponent<engine::Button>()->targetGraphic = image;
@@ -49,27 +42,27 @@ void MakeButton(engine::Engine& e, const char* name, const char* caption, engine
 engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   engine::Engine::DeferAwakeScope scope(e);
   // A strip across the top of the mailbox's list, 300 units high.
-  auto* entry = Element(e, "Mail", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-20, 300});
+  auto* entry = UiElement(e, "Mail", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-20, 300});
 
-  auto* background = Element(e, "Background", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  auto* background = UiElement(e, "Background", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   background->AddComponent<engine::Image>()->color = kPaper;
 
-  auto* header = Element(e, "Header", entry, {0, 1}, {1, 1}, {0, 1}, {88, -8}, {-100, 32});
+  auto* header = UiElement(e, "Header", entry, {0, 1}, {1, 1}, {0, 1}, {88, -8}, {-100, 32});
   Label(header, sender + " - " + subject, 24, engine::TextAnchor::MiddleLeft);
 
-  auto* iconObject = Element(e, "Icon", entry, {0, 1}, {0, 1}, {0, 1}, {12, -12}, {64, 64});
+  auto* iconObject = UiElement(e, "Icon", entry, {0, 1}, {0, 1}, {0, 1}, {12, -12}, {64, 64});
   auto* iconImage = iconObject->AddComponent<engine::Image>();
   iconImage->color = icon;
   iconImage->raycastTarget = false;
 
   // Between the title line (top 90) and the buttons (bottom 90).
-  auto* details = Element(e, "Details", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -180});
+  auto* details = UiElement(e, "Details", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -180});
   Label(details, "", 24, engine::TextAnchor::UpperLeft);
 
   MakeButton(e, "Accept", "Accept", entry, {0, 0}, {12, 12}, kAcceptFace);
   MakeButton(e, "Deliver", "Deliver", entry, {1, 0}, {-12, 12}, kDeliverFace);
 
-  auto* title = Element(e, "Title", entry, {0, 1}, {1, 1}, {0, 1}, {88, -42}, {-100, 40});
+  auto* title = UiElement(e, "Title", entry, {0, 1}, {1, 1}, {0, 1}, {88, -42}, {-100, 40});
   auto* name = e.CreateGameObject("TankName", &title->transform());
   name->AddComponent<engine::RectTransform>()->Stretch();
   Label(name, "", 32, engine::TextAnchor::MiddleLeft)->bold = true;

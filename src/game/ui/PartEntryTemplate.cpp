@@ -5,20 +5,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UiElement.h"
 
 namespace {
 
 constexpr engine::Color kCard{0.20f, 0.22f, 0.24f, 1};
 constexpr engine::Color kFace{0.85f, 0.55f, 0.15f, 1};
 constexpr engine::Color kFillColour{0.35f, 0.75f, 0.35f, 1};
-
-engine::GameObject* Element(engine::Engine& e, const char* name, engine::GameObject* parent,
-                            engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                            engine::Vector2 pivot, engine::Vector2 position, engine::Vector2 size) {
-  auto* object = e.CreateGameObject(name, parent ? &parent->transform() : nullptr);
-  object->AddComponent<engine::RectTransform>()->Set(anchorMin, anchorMax, pivot, position, size);
-  return object;
-}
 
 engine::Text* Label(engine::GameObject* object, float fontSize) {
   auto* label = object->AddComponent<engine::Text>();
@@ -34,21 +27,21 @@ engine::Text* Label(engine::GameObject* object, float fontSize) {
 
 engine::GameObject* PartEntryTemplate::operator()(engine::Engine& e) const {
   engine::Engine::DeferAwakeScope scope(e);
-  auto* entry = Element(e, "PartEntry", nullptr, {0, 1}, {0, 1}, {0, 1}, {}, {200, 200});
+  auto* entry = UiElement(e, "PartEntry", nullptr, {0, 1}, {0, 1}, {0, 1}, {}, {200, 200});
   auto* card = entry->AddComponent<engine::Image>();
   card->color = kCard;
   card->raycastTarget = false;
 
-  auto* nameBox = Element(e, "NameBox", entry, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 32});
+  auto* nameBox = UiElement(e, "NameBox", entry, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 32});
   auto* name = e.CreateGameObject("Name", &nameBox->transform());
   name->AddComponent<engine::RectTransform>()->Stretch();
   Label(name, 22);
 
   // Between the name box (top 32) and the button (bottom 44).
-  auto* picture = Element(e, "Picture", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 6}, {-16, -76});
+  auto* picture = UiElement(e, "Picture", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 6}, {-16, -76});
   picture->AddComponent<engine::Image>()->raycastTarget = false;
 
-  auto* button = Element(e, "Repair", entry, {0, 0}, {1, 0}, {0.5f, 0}, {0, 4}, {-16, 40});
+  auto* button = UiElement(e, "Repair", entry, {0, 0}, {1, 0}, {0.5f, 0}, {0, 4}, {-16, 40});
   auto* face = button->AddComponent<engine::Image>();
   face->color = kFace;
   button->AddComponent<engine::Button>()->targetGraphic = face;
