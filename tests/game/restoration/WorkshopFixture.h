@@ -27,6 +27,7 @@
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
+#include "game/restoration/TestTanks.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SoundController.h"
 #include "game/ui/TutorialManager.h"
@@ -123,36 +124,14 @@ class Workshop : public enginetest::EngineTest {
   }
 
   Tank* MakeTank(const std::string& name, int id = 0, int reward = 500) {
-    auto* tank = engine_.CreateGameObject(name)->AddComponent<Tank>();
-    tank->tankName = name;
-    tank->tankID = id;
-    tank->missionReward = reward;
+    Tank* tank = testtanks::MakeTank(engine_, name, id, reward);
     tanks.push_back(tank);
     return tank;
   }
 
-  // A part with an animator, an outline (off), a collider and a mesh child with its look and
-  // overlay slots; its four looks are named "<name>.worn", ".1", ".cleaned", ".painted".
   TankPart* AddPart(Tank* tank, const std::string& name, int id,
                     const std::vector<TaskState>& tasks) {
-    engine::Engine::DeferAwakeScope scope(engine_);
-    auto* object = Child(&tank->gameObject(), name);
-    auto* part = object->AddComponent<TankPart>();
-    part->partProperties.partID = id;
-    part->partProperties.Tasks = tasks;
-    part->partProperties.partAmount = 300;
-    part->partProperties.partImage = {engine::Sprite::Create(nullptr, name + ".picture")};
-    for (const char* look : {".worn", ".1", ".cleaned", ".painted"})
-      part->partProperties.partMaterial.push_back(engine::Material::Create(name + look));
-    auto* animator = object->AddComponent<engine::Animator>();
-    animator->setEnabled(false);
-    object->AddComponent<platform::outline::Outline>()->setEnabled(false);
-    object->AddComponent<engine::BoxCollider>();
-    auto* mesh = Child(object, name + ".mesh");
-    mesh->AddComponent<engine::MeshRenderer>()->setMaterials(
-        {part->partProperties.partMaterial[0], engine::Material::Create(name + ".overlay")});
-    tank->tankParts.push_back(part);
-    return part;
+    return testtanks::AddPart(engine_, tank, name, id, tasks, 300);
   }
 
   // The tank manager over the tanks made so far (created after the stored settings a test

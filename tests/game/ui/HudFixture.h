@@ -35,6 +35,7 @@
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
+#include "game/restoration/TestTanks.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GamePlaySound.h"
 #include "game/shell/SoundController.h"
@@ -215,37 +216,16 @@ class Hud : public enginetest::EngineTest {
 
   // A tank whose mail comes from the mail entry template.
   Tank* MakeTank(const std::string& name, int id = 0, int reward = 500) {
-    auto* tank = engine_.CreateGameObject(name)->AddComponent<Tank>();
-    tank->tankName = name;
-    tank->tankID = id;
-    tank->missionReward = reward;
+    auto* tank = testtanks::MakeTank(engine_, name, id, reward);
     tank->taskDetails = "Restore the " + name;
     tank->mailPrefab = MailEntryTemplate{"Colonel", name + " order", engine::Color::white()};
     tanks.push_back(tank);
     return tank;
   }
 
-  // A part with an animator, an outline, a collider and a mesh child with its look and overlay
-  // slots; its four looks are named "<name>.worn", ".1", ".cleaned", ".painted".
   TankPart* AddPart(Tank* tank, const std::string& name, int id,
                     const std::vector<TaskState>& tasks, int price = 300) {
-    engine::Engine::DeferAwakeScope scope(engine_);
-    auto* object = engine_.CreateGameObject(name, &tank->gameObject().transform());
-    auto* part = object->AddComponent<TankPart>();
-    part->partProperties.partID = id;
-    part->partProperties.Tasks = tasks;
-    part->partProperties.partAmount = price;
-    part->partProperties.partImage = {engine::Sprite::Create(nullptr, name + ".picture")};
-    for (const char* look : {".worn", ".1", ".cleaned", ".painted"})
-      part->partProperties.partMaterial.push_back(engine::Material::Create(name + look));
-    object->AddComponent<engine::Animator>()->setEnabled(false);
-    object->AddComponent<platform::outline::Outline>()->setEnabled(false);
-    object->AddComponent<engine::BoxCollider>();
-    auto* mesh = engine_.CreateGameObject(name + ".mesh", &object->transform());
-    mesh->AddComponent<engine::MeshRenderer>()->setMaterials(
-        {part->partProperties.partMaterial[0], engine::Material::Create(name + ".overlay")});
-    tank->tankParts.push_back(part);
-    return part;
+    return testtanks::AddPart(engine_, tank, name, id, tasks, price);
   }
 
   // Made after the stored settings a test prepared: it reads "randomNumber" when created.
