@@ -198,28 +198,42 @@ void SweepLeaves(PhysicsWorld::Impl& impl, const btConvexShape& shape, const btT
   });
 }
 
-}  // namespace
-
-bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& dir, btScalar length,
-                             const QueryFilter& filter, SweepResult& out) {
+// The closest hit along one ray. Nearest subtrees first, and none that starts beyond the closest
+// hit so far: Bullet's own walk keeps the full length and visits everything under the ray. With
+// `leaves` (the broadphase leaves near a batch of rays, found beforehand) only those are tested.
+bool ClosestHit(PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& dir,
+                btScalar length, const QueryFilter& filter,
+                const std::vector<const btDbvtNode*>* leaves, SweepResult& out) {
   const btVector3 zero(0, 0, 0);
   RayLeaf leaf(filter, from, from + dir * length);
-  // Nearest subtrees first, and none that starts beyond the closest hit so far: Bullet's own walk
-  // keeps the full length and visits everything under the ray.
   btScalar reach = length;
   pd::SegmentWalk walk(from, dir, zero, zero);
-  walk.Run(broadphase, reach, walkStack, [&](const btBroadphaseProxy* proxy, btScalar) {
+  auto test = [&](const btBroadphaseProxy* proxy, btScalar) {
     leaf.Test(proxy);
     reach = leaf.narrow.m_closestHitFraction * length;
     return leaf.narrow.m_closestHitFraction > 0;
-  });
+  };
+  if (leaves) {
+    for (const btDbvtNode* node : *leaves)
+      if (walk.Enter(node->volume, reach) <= reach &&
+          !test(static_cast<const btBroadphaseProxy*>(node->data), 0))
+        break;
+  } else {
+    walk.Run(impl.broadphase, reach, impl.walkStack, test);
+  }
   if (!leaf.narrow.hasHit()) return false;
   out = leaf.narrow.best;
   return true;
 }
 
+}  // namespace
+
+bool PhysicsWorld::Impl::Ray(const btVector3& from, const btVector3& dir, btScalar length,
+                             const QueryFilter& filter, SweepResult& out) {
+  return ClosestHit(*this, from, dir, length, filter, nullptr, out);
+}
+
 void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
-  const btVector3 zero(0, 0, 0);
   // The segments of a spray lie close together: one box query of Bullet's trees finds the few
   // leaves near all of them, and each segment is tested against those leaves' boxes only. Spread
   // out, with many leaves near them, they walk the trees one by one.
@@ -243,27 +257,9 @@ void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
   }
   const bool shared =
       batchRays.size() >= kSharedLeavesMinRays && nearLeaves.size() <= kSharedLeavesMax;
-  for (pd::BatchRay& r : batchRays) {
-    RayLeaf leaf(filter, r.from, r.to);
-    btScalar reach = r.length;
-    pd::SegmentWalk walk(r.from, r.dir, zero, zero);
-    auto test = [&](const btBroadphaseProxy* proxy, btScalar) {
-      leaf.Test(proxy);
-      reach = leaf.narrow.m_closestHitFraction * r.length;
-      return leaf.narrow.m_closestHitFraction > 0;
-    };
-    if (shared) {
-      for (const btDbvtNode* node : nearLeaves)
-        if (walk.Enter(node->volume, reach) <= reach &&
-            !test(static_cast<const btBroadphaseProxy*>(node->data), 0))
-          break;
-    } else {
-      walk.Run(broadphase, reach, walkStack, test);
-    }
-    if (!leaf.narrow.hasHit()) continue;
-    r.hit = true;
-    r.best = leaf.narrow.best;
-  }
+  for (pd::BatchRay& r : batchRays)
+    r.hit =
+        ClosestHit(*this, r.from, r.dir, r.length, filter, shared ? &nearLeaves : nullptr, r.best);
 }
 
 bool PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& from,
