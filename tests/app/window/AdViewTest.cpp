@@ -34,10 +34,7 @@ class AdViewRender : public window_test::WindowTest {
     if (IsSkipped() || HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(view.Init(error)) << error;
-    engine::EngineOptions options;
-    options.dataDir = window_test::TempDir();
-    options.echoLog = false;
-    e = std::make_unique<engine::Engine>(options);
+    e = window_test::QuietEngine();
     e->RegisterScene(0, "Game", [this](engine::Engine& en) {
       auto* canvas = en.CreateGameObject("Canvas");
       canvas->AddComponent<engine::Canvas>();

@@ -25,10 +25,7 @@ class SceneRender : public window_test::WindowTest {
  protected:
   // An engine whose scene 0 is built by `build`, loaded and run for one frame.
   std::unique_ptr<engine::Engine> Scene(std::function<void(engine::Engine&)> build) {
-    engine::EngineOptions options;
-    options.dataDir = window_test::TempDir();
-    options.echoLog = false;
-    auto e = std::make_unique<engine::Engine>(options);
+    auto e = window_test::QuietEngine();
     e->RegisterScene(0, "Test", std::move(build));
     e->LoadScene(0);
     e->Step(1.0 / 60.0);

@@ -25,10 +25,7 @@ class UiRender : public window_test::WindowTest {
     if (IsSkipped() || HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(view.Init(error)) << error;
-    engine::EngineOptions options;
-    options.dataDir = window_test::TempDir();
-    options.echoLog = false;
-    e = std::make_unique<engine::Engine>(options);
+    e = window_test::QuietEngine();
     e->SetScreenSize(width(), height());
     e->RegisterScene(0, "Ui", [this](engine::Engine& en) {
       auto* cam = en.CreateGameObject("Main Camera");

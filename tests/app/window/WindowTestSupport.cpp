@@ -120,4 +120,11 @@ std::string TempDir() {
   return t;
 }
 
+std::unique_ptr<engine::Engine> QuietEngine() {
+  engine::EngineOptions options;
+  options.dataDir = TempDir();
+  options.echoLog = false;
+  return std::make_unique<engine::Engine>(options);
+}
+
 }  // namespace window_test

@@ -72,4 +72,7 @@ std::unique_ptr<PlayedGame> Play(const std::string& script, const std::string& d
 // A fresh folder under the system's temporary folder.
 std::string TempDir();
 
+// An engine of its own for a test scene: saves in a fresh temporary folder, no log echo.
+std::unique_ptr<engine::Engine> QuietEngine();
+
 }  // namespace window_test
