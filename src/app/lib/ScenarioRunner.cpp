@@ -178,157 +178,198 @@ ScenarioRunner::Outcome ScenarioRunner::Expect(const ScenarioCommand& cmd) {
   return Outcome::Ok;
 }
 
-ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
-  const auto& a = cmd.args;
-  const std::string& c = cmd.name;
-  auto bad = [&](const std::string& what) {
-    ScriptError(cmd, what);
+// The script's commands: one handler each, looked up by name. A handler gets its arguments
+// already counted against the table's minimum.
+struct ScenarioRunner::Commands {
+  using Handler = Outcome (*)(ScenarioRunner&, const ScenarioCommand&);
+  struct Entry {
+    const char* name;
+    std::size_t minArgs;
+    // Runs before the game has started (and does not start it).
+    bool beforeStart;
+    Handler run;
+  };
+
+  static const Entry* Find(const std::string& name);
+
+  static Outcome Bad(ScenarioRunner& r, const ScenarioCommand& cmd, const std::string& what) {
+    r.ScriptError(cmd, what);
     return Outcome::ScriptError;
-  };
-  auto need = [&](std::size_t n) {
-    if (a.size() >= n) return true;
-    ScriptError(cmd, c + " needs " + std::to_string(n) + " argument(s)");
+  }
+  static bool Need(ScenarioRunner& r, const ScenarioCommand& cmd, std::size_t n) {
+    if (cmd.args.size() >= n) return true;
+    r.ScriptError(cmd, cmd.name + " needs " + std::to_string(n) + " argument(s)");
     return false;
-  };
-  // Commands that work before the game starts.
-  if (c == "seed") {
+  }
+
+  // --- before the game starts ---
+  static Outcome Seed(ScenarioRunner& r, const ScenarioCommand& cmd) {
     long v = 0;
-    if (!need(1)) return Outcome::ScriptError;
-    if (!ParseInt(a[0], v) || v < 0) return bad("seed needs a non-negative integer");
-    options_.seed = static_cast<std::uint64_t>(v);
+    if (!ParseInt(cmd.args[0], v) || v < 0) return Bad(r, cmd, "seed needs a non-negative integer");
+    r.options_.seed = static_cast<std::uint64_t>(v);
     return Outcome::Ok;
   }
-  if (c == "pref") {
+  static Outcome Pref(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
     long v = 0;
-    if (!need(2)) return Outcome::ScriptError;
-    if (!ParseInt(a[1], v)) return bad("pref needs an integer value");
-    if (engine_)
-      engine_->settings().SetInt(a[0], static_cast<int>(v));
+    if (!ParseInt(a[1], v)) return Bad(r, cmd, "pref needs an integer value");
+    if (r.engine_)
+      r.engine_->settings().SetInt(a[0], static_cast<int>(v));
     else
-      pendingPrefs_.emplace_back(a[0], static_cast<int>(v));
+      r.pendingPrefs_.emplace_back(a[0], static_cast<int>(v));
     return Outcome::Ok;
   }
-  if (c == "setting") {
-    if (!need(2)) return Outcome::ScriptError;
+  static Outcome Setting(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
     if (a[0] == "sdkScript") {
-      options_.sdkScript = a[1];
-    } else if (engine_) {
-      engine_->settings().SetString(a[0], a[1]);
+      r.options_.sdkScript = a[1];
+    } else if (r.engine_) {
+      r.engine_->settings().SetString(a[0], a[1]);
     } else {
-      ScriptError(cmd, "setting " + a[0] + " needs a started game");
-      return Outcome::ScriptError;
+      return Bad(r, cmd, "setting " + a[0] + " needs a started game");
     }
     return Outcome::Ok;
   }
-  if (c == "delete-file" || c == "write-file") {
-    if (!need(c == "write-file" ? 2 : 1)) return Outcome::ScriptError;
-    if (!SafeFileName(a[0])) return bad("not a save-file name: " + a[0]);
-    std::string path = SaveFilePath(a[0]);
-    if (c == "delete-file") {
-      std::remove(path.c_str());
-    } else {
-      std::string error;
-      if (!engine::AtomicFile::Write(path, a[1], &error))
-        return bad("cannot write " + path + ": " + error);
-    }
+  static Outcome DeleteFile(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    if (!SafeFileName(cmd.args[0])) return Bad(r, cmd, "not a save-file name: " + cmd.args[0]);
+    std::remove(r.SaveFilePath(cmd.args[0]).c_str());
     return Outcome::Ok;
   }
-  if (!engine_) {
+  static Outcome WriteFile(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    if (!SafeFileName(cmd.args[0])) return Bad(r, cmd, "not a save-file name: " + cmd.args[0]);
+    std::string path = r.SaveFilePath(cmd.args[0]);
     std::string error;
-    if (!Start(error)) {
-      ScriptError(cmd, "the game cannot start: " + error);
-      return Outcome::ScriptError;
-    }
-    if (c == "start") return Outcome::Ok;
-  } else if (c == "start") {
+    if (!engine::AtomicFile::Write(path, cmd.args[1], &error))
+      return Bad(r, cmd, "cannot write " + path + ": " + error);
     return Outcome::Ok;
   }
 
-  if (c == "frames") {
+  // --- time and the application ---
+  static Outcome Start(ScenarioRunner&, const ScenarioCommand&) { return Outcome::Ok; }
+  static Outcome Frames(ScenarioRunner& r, const ScenarioCommand& cmd) {
     long n = 0;
-    if (!need(1)) return Outcome::ScriptError;
-    if (!ParseInt(a[0], n) || n < 0) return bad("frames needs a non-negative integer");
-    Frames(n);
-  } else if (c == "wait") {
+    if (!ParseInt(cmd.args[0], n) || n < 0)
+      return Bad(r, cmd, "frames needs a non-negative integer");
+    r.Frames(n);
+    return Outcome::Ok;
+  }
+  static Outcome Wait(ScenarioRunner& r, const ScenarioCommand& cmd) {
     double s = 0;
-    if (!need(1)) return Outcome::ScriptError;
-    if (!ParseDouble(a[0], s) || s < 0) return bad("wait needs a non-negative number of seconds");
-    Wait(s);
-  } else if (c == "press" || c == "down" || c == "up" || c == "hold") {
-    if (!need(1)) return Outcome::ScriptError;
+    if (!ParseDouble(cmd.args[0], s) || s < 0)
+      return Bad(r, cmd, "wait needs a non-negative number of seconds");
+    r.Wait(s);
+    return Outcome::Ok;
+  }
+  static Outcome Background(ScenarioRunner& r, const ScenarioCommand&) {
+    r.engine_->Pause(true);
+    return Outcome::Ok;
+  }
+  static Outcome Foreground(ScenarioRunner& r, const ScenarioCommand&) {
+    r.engine_->Pause(false);
+    return Outcome::Ok;
+  }
+  static Outcome Quit(ScenarioRunner& r, const ScenarioCommand&) {
+    r.Stop();
+    return Outcome::Ok;
+  }
+  static Outcome Restart(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    r.Stop();
+    std::string error;
+    if (!r.Start(error)) return Bad(r, cmd, "the game cannot start: " + error);
+    return Outcome::Ok;
+  }
+
+  // --- buttons ---
+  // press, down, up and hold: a button found by the handler it is wired to.
+  static Outcome Button(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    const std::string& c = cmd.name;
     bool pointer = c != "press";
     std::string arg = c == "press" && a.size() >= 2 ? a[1] : "";
     bool exists = false;
-    engine::GameObject* target = FindButton(a[0], arg, exists, pointer);
-    if (!exists) {
-      ScriptError(cmd, "no button is wired to " + a[0]);
-      return Outcome::ScriptError;
-    }
+    engine::GameObject* target = r.FindButton(a[0], arg, exists, pointer);
+    if (!exists) return Bad(r, cmd, "no button is wired to " + a[0]);
     if (!target) {
-      Fail(cmd, "no active, interactable button wired to " + a[0]);
+      r.Fail(cmd, "no active, interactable button wired to " + a[0]);
       return Outcome::Ok;
     }
-    auto& ui = engine_->Get<engine::UIEvents>();
+    auto& ui = r.engine_->Get<engine::UIEvents>();
     auto* rect = target->GetComponent<engine::RectTransform>();
     engine::Vector2 at = rect ? engine::UIEvents::CentreOf(*rect) : engine::Vector2{};
     if (c == "press") {
       ui.Tap(*target);
-      Frames(2);
+      r.Frames(2);
     } else if (c == "down") {
       ui.Press(at);
-      Frames(1);
+      r.Frames(1);
     } else if (c == "up") {
       ui.Release(at);
-      Frames(1);
+      r.Frames(1);
     } else {
       double s = 0;
-      if (!need(2)) return Outcome::ScriptError;
-      if (!ParseDouble(a[1], s) || s < 0) return bad("hold needs a number of seconds");
+      if (!Need(r, cmd, 2)) return Outcome::ScriptError;
+      if (!ParseDouble(a[1], s) || s < 0) return Bad(r, cmd, "hold needs a number of seconds");
       ui.Press(at);
-      Frames(1);
-      Wait(s);
+      r.Frames(1);
+      r.Wait(s);
       ui.Release(at);
-      Frames(1);
+      r.Frames(1);
     }
-  } else if (c == "background") {
-    engine_->Pause(true);
-  } else if (c == "foreground") {
-    engine_->Pause(false);
-  } else if (c == "quit") {
-    Stop();
-  } else if (c == "restart") {
-    Stop();
-    std::string error;
-    if (!Start(error)) {
-      ScriptError(cmd, "the game cannot start: " + error);
-      return Outcome::ScriptError;
+    return Outcome::Ok;
+  }
+  static Outcome Interact(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    return r.Execute(ScenarioCommand{cmd.line, "press", {"OnInteractBtnPressed"}});
+  }
+  // mail accept|deliver and repair PART: the buttons of the live mail and storage entries.
+  static Outcome EntryButton(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    const bool mail = cmd.name == "mail";
+    engine::GameObject* button = mail ? r.MailButton(a[0]) : r.RepairButton(a[0]);
+    if (!button) {
+      if (mail && a[0] != "accept" && a[0] != "deliver")
+        return Bad(r, cmd, "mail takes accept or deliver");
+      r.Fail(cmd, mail ? "no mail entry with a " + a[0] + " button is shown"
+                       : "no storage entry for " + a[0]);
+      return Outcome::Ok;
     }
-  } else if (c == "expect-log" || c == "expect-no-log") {
-    if (!need(1)) return Outcome::ScriptError;
-    bool found = engine_->log().ContainsSubstring(a[0]);
-    if (c == "expect-log") {
-      if (!found) Fail(cmd, "no log line contains \"" + a[0] + "\"");
+    r.engine_->Get<engine::UIEvents>().Tap(*button);
+    r.Frames(2);
+    return Outcome::Ok;
+  }
+
+  // --- expectations ---
+  static Outcome ExpectLog(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const std::string& text = cmd.args[0];
+    bool found = r.engine_->log().ContainsSubstring(text);
+    if (cmd.name == "expect-log") {
+      if (!found) r.Fail(cmd, "no log line contains \"" + text + "\"");
       // The next expect-log reads only what comes after this one; dropping the lines read keeps
       // long scripts small.
-      engine_->log().ClearCapture();
+      r.engine_->log().ClearCapture();
     } else if (found) {
-      Fail(cmd, "a log line contains \"" + a[0] + "\"");
+      r.Fail(cmd, "a log line contains \"" + text + "\"");
     }
-  } else if (c == "expect") {
-    return Expect(cmd);
-  } else if (c == "dump") {
-    Print("STATE " + Dump());
-  } else if (c == "look" || c == "go") {
-    if (!need(1)) return Outcome::ScriptError;
-    GameQueries queries(*engine_);
+    return Outcome::Ok;
+  }
+  static Outcome Expect(ScenarioRunner& r, const ScenarioCommand& cmd) { return r.Expect(cmd); }
+  static Outcome Dump(ScenarioRunner& r, const ScenarioCommand&) {
+    r.Print("STATE " + r.Dump());
+    return Outcome::Ok;
+  }
+
+  // --- the player's body ---
+  // look NAME [DX DY DZ] and go NAME.
+  static Outcome LookOrGo(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    GameQueries queries(*r.engine_);
     engine::GameObject* target = nullptr;
     if (TankPart* part = queries.FindPart(a[0])) target = &part->gameObject();
     if (!target) target = queries.FindObject(a[0]);
-    if (!target) return bad("no object named " + a[0]);
-    PlayerActions hands(*engine_);
-    if (c == "go") {
-      if (!hands.WalkInto(*target)) return bad("there is no player to walk");
-      Frames(3);
+    if (!target) return Bad(r, cmd, "no object named " + a[0]);
+    if (cmd.name == "go") {
+      if (!PlayerActions(*r.engine_).WalkInto(*target))
+        return Bad(r, cmd, "there is no player to walk");
+      r.Frames(3);
       return Outcome::Ok;
     }
     // An optional offset from the object's centre aims at another spot of it (the bot's sweeps).
@@ -336,60 +377,95 @@ ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
     if (a.size() >= 4) {
       double x = 0, y = 0, z = 0;
       if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y) || !ParseDouble(a[3], z))
-        return bad("look NAME [DX DY DZ] needs numbers");
+        return Bad(r, cmd, "look NAME [DX DY DZ] needs numbers");
       offset = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     }
-    if (!Look(*target, offset)) Fail(cmd, "cannot bring " + a[0] + " under the view ray");
-  } else if (c == "interact") {
-    ScenarioCommand press{cmd.line, "press", {"OnInteractBtnPressed"}};
-    return Execute(press);
-  } else if (c == "swipe") {
-    double dx = 0, dy = 0;
-    if (!need(2)) return Outcome::ScriptError;
-    if (!ParseDouble(a[0], dx) || !ParseDouble(a[1], dy)) return bad("swipe needs two numbers");
-    if (!PlayerActions(*engine_).Swipe(static_cast<float>(dx), static_cast<float>(dy)))
-      Fail(cmd, "there is no look pad");
-    hovered_ = PlayerActions(*engine_).Hovered();
-  } else if (c == "joystick") {
-    double x = 0, y = 0, s = 0;
-    if (!need(3)) return Outcome::ScriptError;
-    if (!ParseDouble(a[0], x) || !ParseDouble(a[1], y) || !ParseDouble(a[2], s) || s < 0)
-      return bad("joystick needs X Y SECONDS");
-    PlayerActions hands(*engine_);
-    if (!hands.HoldJoystick(static_cast<float>(x), static_cast<float>(y))) {
-      Fail(cmd, "there is no joystick");
-      return Outcome::Ok;
-    }
-    Wait(s);
-    hands.ReleaseJoystick();
-    Frames(1);
-    hovered_ = hands.Hovered();
-  } else if (c == "key") {
-    if (!need(1)) return Outcome::ScriptError;
-    auto key = engine::KeyFromName(a[0]);
-    if (!key) return bad("unknown key " + a[0]);
-    auto& input = engine_->Get<engine::Input>();
-    input.KeyDown(*key);
-    Frames(1);
-    input.KeyUp(*key);
-    Frames(1);
-  } else if (c == "mail" || c == "repair") {
-    if (!need(1)) return Outcome::ScriptError;
-    engine::GameObject* button = c == "mail" ? MailButton(a[0]) : RepairButton(a[0]);
-    if (!button) {
-      if (c == "mail" && a[0] != "accept" && a[0] != "deliver")
-        return bad("mail takes accept or deliver");
-      Fail(cmd, c == "mail" ? "no mail entry with a " + a[0] + " button is shown"
-                            : "no storage entry for " + a[0]);
-      return Outcome::Ok;
-    }
-    engine_->Get<engine::UIEvents>().Tap(*button);
-    Frames(2);
-  } else {
-    ScriptError(cmd, "unknown command " + c);
-    return Outcome::ScriptError;
+    if (!r.Look(*target, offset)) r.Fail(cmd, "cannot bring " + a[0] + " under the view ray");
+    return Outcome::Ok;
   }
-  return Outcome::Ok;
+  static Outcome Swipe(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    double dx = 0, dy = 0;
+    if (!ParseDouble(cmd.args[0], dx) || !ParseDouble(cmd.args[1], dy))
+      return Bad(r, cmd, "swipe needs two numbers");
+    if (!PlayerActions(*r.engine_).Swipe(static_cast<float>(dx), static_cast<float>(dy)))
+      r.Fail(cmd, "there is no look pad");
+    r.hovered_ = PlayerActions(*r.engine_).Hovered();
+    return Outcome::Ok;
+  }
+  static Outcome Joystick(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    double x = 0, y = 0, s = 0;
+    if (!ParseDouble(a[0], x) || !ParseDouble(a[1], y) || !ParseDouble(a[2], s) || s < 0)
+      return Bad(r, cmd, "joystick needs X Y SECONDS");
+    PlayerActions hands(*r.engine_);
+    if (!hands.HoldJoystick(static_cast<float>(x), static_cast<float>(y))) {
+      r.Fail(cmd, "there is no joystick");
+      return Outcome::Ok;
+    }
+    r.Wait(s);
+    hands.ReleaseJoystick();
+    r.Frames(1);
+    r.hovered_ = hands.Hovered();
+    return Outcome::Ok;
+  }
+  static Outcome Key(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    auto key = engine::KeyFromName(cmd.args[0]);
+    if (!key) return Bad(r, cmd, "unknown key " + cmd.args[0]);
+    auto& input = r.engine_->Get<engine::Input>();
+    input.KeyDown(*key);
+    r.Frames(1);
+    input.KeyUp(*key);
+    r.Frames(1);
+    return Outcome::Ok;
+  }
+};
+
+const ScenarioRunner::Commands::Entry* ScenarioRunner::Commands::Find(const std::string& name) {
+  static constexpr Entry kTable[] = {
+      {"seed", 1, true, &Seed},
+      {"pref", 2, true, &Pref},
+      {"setting", 2, true, &Setting},
+      {"delete-file", 1, true, &DeleteFile},
+      {"write-file", 2, true, &WriteFile},
+      {"start", 0, false, &Start},
+      {"frames", 1, false, &Frames},
+      {"wait", 1, false, &Wait},
+      {"press", 1, false, &Button},
+      {"down", 1, false, &Button},
+      {"up", 1, false, &Button},
+      {"hold", 1, false, &Button},
+      {"background", 0, false, &Background},
+      {"foreground", 0, false, &Foreground},
+      {"quit", 0, false, &Quit},
+      {"restart", 0, false, &Restart},
+      {"expect-log", 1, false, &ExpectLog},
+      {"expect-no-log", 1, false, &ExpectLog},
+      {"expect", 0, false, &Expect},
+      {"dump", 0, false, &Dump},
+      {"look", 1, false, &LookOrGo},
+      {"go", 1, false, &LookOrGo},
+      {"interact", 0, false, &Interact},
+      {"swipe", 2, false, &Swipe},
+      {"joystick", 3, false, &Joystick},
+      {"key", 1, false, &Key},
+      {"mail", 1, false, &EntryButton},
+      {"repair", 1, false, &EntryButton},
+  };
+  for (const Entry& entry : kTable)
+    if (name == entry.name) return &entry;
+  return nullptr;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::Execute(const ScenarioCommand& cmd) {
+  const Commands::Entry* command = Commands::Find(cmd.name);
+  // Every command but the set-up ones starts the game first, an unknown one too.
+  if (!(command && command->beforeStart) && !engine_) {
+    std::string error;
+    if (!Start(error)) return Commands::Bad(*this, cmd, "the game cannot start: " + error);
+  }
+  if (!command) return Commands::Bad(*this, cmd, "unknown command " + cmd.name);
+  if (!Commands::Need(*this, cmd, command->minArgs)) return Outcome::ScriptError;
+  return command->run(*this, cmd);
 }
 
 bool ScenarioRunner::Look(engine::GameObject& target, engine::Vector3 offset) {

@@ -52,6 +52,8 @@ class ScenarioRunner {
 
  private:
   enum class Outcome { Ok, Failed, ScriptError };
+  struct Commands;
+  friend struct Commands;
   Outcome Execute(const ScenarioCommand& cmd);
   Outcome Expect(const ScenarioCommand& cmd);
   bool Start(std::string& error);
