@@ -128,15 +128,8 @@ platform::painting::ParticleToggleComponent* AddSprayToggle(engine::GameObject* 
   return toggle;
 }
 
-}  // namespace
-
-void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
-  Workshop3D w = BuildWorkshop3D(e, data);
-  auto* sandingToggle = AddSprayToggle(w.sandingTool, true);
-  auto* paintingToggle = AddSprayToggle(w.paintingGun, false);
-  const Sounds& sounds = Sounds::Get();
-
-  // --- managers ---
+// The per-scene managers: session controller, tank manager, sound player, view ray, computer.
+void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
   auto* managers = e.CreateGameObject("Managers");
   auto* game = managers->AddComponent<GameController>();
   game->MainCamera = w.camera;
@@ -165,19 +158,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
     fpc->m_JumpSound = sounds.jump;
     fpc->m_LandSound = sounds.land;
   }
+}
 
-  // --- heads-up display ---
-  auto* hud = ui::Canvas(e, "HUD", 10);
-  auto* ui = hud->AddComponent<UIController>();
-  ui->uiButtonSound = sounds.click;
-  ui->sandingToggleParticle = sandingToggle;
-  ui->paintingToggleParticle = paintingToggle;
-  ui->sprayPaintSound = sounds.sprayHiss;
-  ui->rustingMachine = sounds.sander;
-  ui->interactButtons = {Icon("Interact", {255, 255, 255, 255}, true),
-                         Icon("Hand", {255, 200, 80, 255}, false)};
-
-  // Look pad under everything on the right, joystick bottom left.
+// The joystick bottom left and the look pad under everything on the right.
+void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Workshop3D& w) {
   auto* pad = ui::Panel(e, "Look Pad", hud, {1, 0.5f}, {0, 0}, {1100, 1080}, {0, 0, 0, 0});
   auto* touchPad = pad->gameObject().AddComponent<platform::controls::TouchPad>();
   touchPad->horizontalAxisName = "Mouse X";
@@ -190,7 +174,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   joystick->background = stickBack->rectTransform();
   joystick->handle = handle->rectTransform();
   if (auto* fpc = w.player->GetComponent<FirstPersonController>()) fpc->joystick = joystick;
+}
 
+// Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text.
+void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
   auto* cashPlate = ui::Panel(e, "Cash Plate", hud, {1, 1}, {-30, -30}, {360, 90});
   ui->cashText =
       ui::Label(e, "Cash", &cashPlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {340, 80}, "0", 46);
@@ -216,7 +203,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
       ->gameObject()
       .AddComponent<LocalizeText>();
   ui->InstrutionPopup = &popup->gameObject();
+}
 
+// The interact button and the press-and-hold paint and rust buttons.
+void AddActionButtons(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
   // Interact button: its first child is the icon.
   auto* pick = ui::Button(e, "Interact Button", hud, {1, 0}, {-60, 330}, {200, 200}, "",
                           "OnInteractBtnPressed",
@@ -236,8 +226,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
                                     OnUi([](UIController& c) { c.OnPointerDownRust(); }),
                                     OnUi([](UIController& c) { c.OnPointerUpRust(); }));
   ui->actionButtons = {paint, rust};
+}
 
-  // Mode and tool bar along the top right.
+// The modes and tool bar along the top right, the storage and pause buttons.
+void AddToolBar(engine::Engine& e, engine::GameObject* hud) {
   auto* bar = ui::Rect(e, "Tool Bar", hud, {1, 1}, {-420, -30}, {1200, 100});
   ui::Button(e, "Disassembly Button", bar, {0, 0.5f}, {0, 0}, {260, 90}, "Disassembly",
              "OnPressDisasmbling", OnUi([](UIController& c) { c.OnPressDisasmbling(); }),
@@ -256,8 +248,9 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
              ui::kButtonDark);
   ui::Button(e, "Pause Button", hud, {1, 1}, {-30, -200}, {120, 90}, "II", "OnPressPause",
              OnUi([](UIController& c) { c.OnPressPause(); }), ui::kButtonDark);
+}
 
-  // Pause panel.
+void AddPausePanel(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
   auto* pausePanel = ui::Panel(e, "Pause Panel", hud, {0.5f, 0.5f}, {0, 0}, {700, 640});
   ui::Label(e, "Paused", &pausePanel->gameObject(), {0.5f, 1}, {0, -30}, {600, 90}, "Paused", 60);
   ui::Button(e, "Resume Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -160}, {460, 100},
@@ -270,8 +263,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   ui::Button(e, "Home Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -520}, {460, 100}, "Home",
              "OnPressHome", OnUi([](UIController& c) { c.OnPressHome(); }), ui::kButtonDark);
   ui->pausePanel = &pausePanel->gameObject();
+}
 
-  // Storage list: a scroll view whose content's first child is the grid of entries.
+// The storage list: a scroll view whose content's first child is the grid of entries.
+void AddStoragePanel(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
   auto* storage = ui::Panel(e, "Storage Panel", hud, {0.5f, 0.5f}, {0, 0}, {1500, 860});
   ui::Label(e, "Storage Title", &storage->gameObject(), {0.5f, 1}, {0, -20}, {800, 80}, "Storage",
             54);
@@ -295,8 +290,10 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
              OnUi([](UIController& c) { c.OnPressCloseStroagePanel(); }), ui::kButtonDark);
   ui->storagePanel = &storage->gameObject();
   ui->tankPartPanel = &storage->gameObject();
+}
 
-  // The computer: its screen, the mailbox with the order mails, and the opened mail.
+// The computer: its screen, the mailbox with the order mails, and the opened mail.
+void AddComputerPanels(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
   auto* pc =
       ui::Panel(e, "PC Panel", hud, {0.5f, 0.5f}, {0, 0}, {1600, 900}, {0.05f, 0.12f, 0.2f, 0.95f});
   ui::Label(e, "PC Title", &pc->gameObject(), {0.5f, 1}, {0, -20}, {900, 80}, "Computer", 54);
@@ -338,16 +335,20 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   ui->openMailPanel = &openMail->gameObject();
   ui->mailBoxPanel = &mailbox->gameObject();
   ui->pcOpenPanel = &pc->gameObject();
+}
 
-  // Each tank's order mail.
+// Each tank's order mail.
+void AddOrderMails(const Workshop3D& w, const TanksData& data) {
   for (std::size_t i = 0; i < w.tanks.size(); ++i) {
     const auto& mail = data.tanks[i].mail;
     w.tanks[i]->mailPrefab = MailEntryTemplate{mail.from, mail.subject, mail.icon};
   }
   w.paintableTank->mailPrefab = MailEntryTemplate{
       data.paintableTank.mail.from, data.paintableTank.mail.subject, data.paintableTank.mail.icon};
+}
 
-  // --- tutorial ---
+// The tutorial's steps: a marker each (in the room or on the HUD) with the step's text.
+void AddTutorial(engine::Engine& e, engine::GameObject* hud, const Workshop3D& w) {
   auto* tutorialObject = e.CreateGameObject("TutorialManager");
   auto* tutorial = tutorialObject->AddComponent<TutorialManager>();
   tutorial->footStepsTools = w.footSteps;
@@ -369,6 +370,36 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
                          "Look at a part of the tank and take it off.",
                          "Open the tank parts panel to see the removed parts."};
   for (std::size_t i = 0; i < steps.size(); ++i) tutorial->tutorial.push_back({steps[i], texts[i]});
+}
+
+}  // namespace
+
+void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
+  Workshop3D w = BuildWorkshop3D(e, data);
+  auto* sandingToggle = AddSprayToggle(w.sandingTool, true);
+  auto* paintingToggle = AddSprayToggle(w.paintingGun, false);
+  const Sounds& sounds = Sounds::Get();
+  AddManagers(e, w, sounds);
+
+  // The heads-up display, owned by the UI controller.
+  auto* hud = ui::Canvas(e, "HUD", 10);
+  auto* ui = hud->AddComponent<UIController>();
+  ui->uiButtonSound = sounds.click;
+  ui->sandingToggleParticle = sandingToggle;
+  ui->paintingToggleParticle = paintingToggle;
+  ui->sprayPaintSound = sounds.sprayHiss;
+  ui->rustingMachine = sounds.sander;
+  ui->interactButtons = {Icon("Interact", {255, 255, 255, 255}, true),
+                         Icon("Hand", {255, 200, 80, 255}, false)};
+  AddMovementControls(e, hud, w);
+  AddStatusDisplays(e, hud, ui);
+  AddActionButtons(e, hud, ui);
+  AddToolBar(e, hud);
+  AddPausePanel(e, hud, ui);
+  AddStoragePanel(e, hud, ui);
+  AddComputerPanels(e, hud, ui);
+  AddOrderMails(w, data);
+  AddTutorial(e, hud, w);
 }
 
 }  // namespace content
