@@ -13,6 +13,8 @@
 
 #include "game/persistence/SerializationManager.h"
 
+using game::SerializationManager;
+
 // Heap accounting for the peak-memory case: off except while one decode is measured.
 namespace {
 std::atomic<bool> gTrackHeap{false};

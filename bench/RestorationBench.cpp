@@ -22,6 +22,8 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+using game::SerializationManager;
+
 namespace {
 
 constexpr int kTanks = 4;

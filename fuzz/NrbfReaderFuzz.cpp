@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/persistence/TestRecords.h"
-#include "game/persistence/nrbf/Reader.h"
-#include "game/persistence/nrbf/Writer.h"
+#include "nrbf/Reader.h"
+#include "nrbf/TestRecords.h"
+#include "nrbf/Writer.h"
 
 namespace {
 

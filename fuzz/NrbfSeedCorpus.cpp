@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/persistence/NrbfStreams.h"
-#include "game/persistence/TestRecords.h"
+#include "nrbf/NrbfStreams.h"
+#include "nrbf/TestRecords.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -28,6 +28,8 @@
 #include "game/shell/MainMenu.h"
 #include "game/shell/SoundController.h"
 
+using game::PlayerDataManager;
+
 namespace content {
 
 namespace {

@@ -17,6 +17,8 @@
 #include "game/ui/UIController.h"
 #include "platform/painting/CoverageCounterComponent.h"
 
+using game::PlayerDataManager;
+
 namespace app {
 
 namespace {

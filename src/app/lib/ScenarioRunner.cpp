@@ -20,6 +20,8 @@
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/UIController.h"
 
+using game::SerializationManager;
+
 namespace app {
 
 namespace {

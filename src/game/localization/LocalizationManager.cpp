@@ -12,6 +12,8 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/GameManager.h"
 
+using game::SerializationManager;
+
 engine::Ref<LocalizationManager> LocalizationManager::instance;
 
 const char* ToString(LocalizationManager::LocalizationDataStatus status) {

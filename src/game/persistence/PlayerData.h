@@ -7,7 +7,9 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-#include "game/persistence/nrbf/StoredFields.h"
+#include "nrbf/StoredFields.h"
+
+namespace game {
 
 // The player's persistent record, saved under "Player".
 struct PlayerData {
@@ -27,3 +29,5 @@ struct PlayerData {
                       nrbf::Field{"playerRotation", &PlayerData::playerRotation}};
   }
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/GameController.h"
 
+namespace game {
+
 engine::Ref<PlayerDataManager> PlayerDataManager::instance;
 
 void PlayerDataManager::Awake() {
@@ -59,3 +61,5 @@ void PlayerDataManager::SaveWhileInWorkshop() {
   session->UpdatePlayerPosition();
   SerializationManager::Save(engine(), playerData, kFileName);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Object.h"
 #include "game/persistence/PlayerData.h"
 
+namespace game {
+
 // Owns the player's record for the whole run: loaded once when the manager is created, then
 // read and changed in memory by the rest of the game, and written back under "Player" (with the
 // player's pose) whenever the application goes to the background or quits while the workshop
@@ -30,3 +32,5 @@ class PlayerDataManager : public engine::Behaviour {
  private:
   void SaveWhileInWorkshop();
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/math/Quaternion.h"
 
+namespace game {
+
 void QuaternionSurrogate::GetObjectData(const std::any& obj, nrbf::SerializationInfo& info,
                                         nrbf::StreamingContext) const {
   const auto* q = std::any_cast<engine::Quaternion>(&obj);
@@ -24,3 +26,5 @@ std::any QuaternionSurrogate::SetObjectData(const std::any& obj,
   if (!x || !y || !z || !w) return {};
   return engine::Quaternion(*x, *y, *z, *w);
 }
+
+}  // namespace game

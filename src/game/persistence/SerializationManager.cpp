@@ -13,6 +13,8 @@
 #include "game/persistence/QuaternionSurrogate.h"
 #include "game/persistence/Vector3Surrogate.h"
 
+namespace game {
+
 nrbf::BinaryFormatter SerializationManager::GetBinaryFormatter() {
   nrbf::BinaryFormatter formatter{std::string(kLibraryName)};
   auto selector = std::make_shared<nrbf::SurrogateSelector>();
@@ -68,3 +70,5 @@ void SerializationManager::ReportLoadFailure(engine::Engine& engine, const std::
   engine.log().Error("Failed to load Data");
   engine.log().Warning("Save file " + path + " was not loaded and is left in place: " + reason);
 }
+
+}  // namespace game

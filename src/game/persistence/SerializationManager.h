@@ -6,11 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "game/persistence/nrbf/BinaryFormatter.h"
+#include "nrbf/BinaryFormatter.h"
 
 namespace engine {
 class Engine;
 }
+
+namespace game {
 
 // The file store of the game: one value per named file, as an MS-NRBF object stream, at
 // persistentDataPath() + name + ".meta" (a text join; the engine's path ends with '/').
@@ -76,3 +78,5 @@ class SerializationManager {
   static void ReportLoadFailure(engine::Engine& engine, const std::string& path,
                                 const std::string& reason);
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/math/Vector3.h"
 
+namespace game {
+
 void Vector3Surrogate::GetObjectData(const std::any& obj, nrbf::SerializationInfo& info,
                                      nrbf::StreamingContext) const {
   const auto* v = std::any_cast<engine::Vector3>(&obj);
@@ -21,3 +23,5 @@ std::any Vector3Surrogate::SetObjectData(const std::any& obj, const nrbf::Serial
   if (!x || !y || !z) return {};
   return engine::Vector3(*x, *y, *z);
 }
+
+}  // namespace game

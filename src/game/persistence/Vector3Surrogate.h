@@ -3,7 +3,9 @@
 #include <any>
 #include <string_view>
 
-#include "game/persistence/nrbf/Surrogate.h"
+#include "nrbf/Surrogate.h"
+
+namespace game {
 
 // Stores an engine::Vector3 as a class record with the Single members "x", "y", "z".
 class Vector3Surrogate final : public nrbf::SerializationSurrogate {
@@ -16,3 +18,5 @@ class Vector3Surrogate final : public nrbf::SerializationSurrogate {
                          nrbf::StreamingContext context,
                          const nrbf::SurrogateSelector* selector) const override;
 };
+
+}  // namespace game

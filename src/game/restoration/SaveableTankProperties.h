@@ -4,7 +4,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "game/persistence/nrbf/StoredFields.h"
+#include "nrbf/StoredFields.h"
 
 // The persisted progress of one part; everything else of a part is rebuilt from these two.
 struct SaveableTankProperties {

@@ -7,6 +7,8 @@
 #include "game/restoration/SaveableTankProperties.h"
 #include "game/restoration/TankPart.h"
 
+using game::SerializationManager;
+
 void Tank::LoadTankPartProperties() {
   auto loaded =
       SerializationManager::Load<std::vector<SaveableTankProperties>>(engine(), SaveFileName());

@@ -11,6 +11,8 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+using game::PlayerDataManager;
+
 engine::Ref<TankManager> TankManager::instance;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "game/shell/GamePlaySound.h"
 #include "game/ui/UIController.h"
 
+using game::PlayerDataManager;
+
 engine::Ref<GameController> GameController::instance;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/SoundController.h"
 
+using game::PlayerDataManager;
+
 engine::Ref<MainMenu> MainMenu::instance;
 
 void MainMenu::Awake() {

@@ -22,6 +22,8 @@
 #include "game/ui/TutorialManager.h"
 #include "platform/painting/ParticleToggleComponent.h"
 
+using game::PlayerDataManager;
+
 engine::Ref<UIController> UIController::instance;
 
 namespace {

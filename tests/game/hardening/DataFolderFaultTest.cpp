@@ -20,6 +20,8 @@
 #include "engine/core/EngineFixture.h"
 #include "game/hardening/SaveVersions.h"
 
+using game::SerializationManager;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,8 @@
 #include "game/persistence/SerializationManager.h"
 #include "support/LocalHttpServer.h"
 
+using game::SerializationManager;
+
 namespace {
 
 using loctest::kArabicNoCash;

@@ -12,6 +12,9 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/restoration/SaveableTankProperties.h"
 
+using game::PlayerData;
+using game::SerializationManager;
+
 namespace hardening {
 
 // Everything the game keeps on disk, each made from one version number so that a file read back

@@ -18,6 +18,8 @@
 #include "game/shell/GameManager.h"
 #include "support/LocalHttpServer.h"
 
+using game::SerializationManager;
+
 namespace {
 
 using loctest::kArabicNewMail;

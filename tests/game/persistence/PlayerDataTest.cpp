@@ -8,6 +8,10 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/ShellFixture.h"
 
+using game::PlayerData;
+using game::PlayerDataManager;
+using game::SerializationManager;
+
 using engine::Quaternion;
 using engine::Vector3;
 

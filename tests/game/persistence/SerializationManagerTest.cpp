@@ -11,8 +11,13 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
-#include "game/persistence/NrbfStreams.h"
-#include "game/persistence/TestRecords.h"
+#include "game/persistence/PlayerData.h"
+#include "game/restoration/SaveableTankProperties.h"
+#include "nrbf/NrbfStreams.h"
+#include "nrbf/TestRecords.h"
+
+using game::PlayerData;
+using game::SerializationManager;
 
 namespace {
 
@@ -56,7 +61,7 @@ class SerializationManagerTest : public ::testing::Test {
 
 TEST_F(SerializationManagerTest, EachShapeSavesToItsOwnFileAndLoadsBack) {
   PartProgressList parts{{1, true}, {0, false}};
-  PlayerRecord player;
+  PlayerData player;
   player.playerCash = 2800;
   player.playerPosition = {1, 2, 3};
   std::string table = "key\ttext\n";
@@ -72,13 +77,33 @@ TEST_F(SerializationManagerTest, EachShapeSavesToItsOwnFileAndLoadsBack) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3);
 
   EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Tiger_PartsSaveData"), parts);
-  auto loaded = SerializationManager::Load<PlayerRecord>(engine_, "Player");
+  auto loaded = SerializationManager::Load<PlayerData>(engine_, "Player");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->playerCash, 2800);
   EXPECT_EQ(loaded->playerPosition, player.playerPosition);
   EXPECT_EQ(loaded->playerRotation, engine::Quaternion::identity());
   EXPECT_EQ(SerializationManager::Load<std::string>(engine_, "Localization"), table);
   EXPECT_EQ(ErrorLines(), 0);
+}
+
+// The game's own records, vector and rotation mappings write the files byte for byte as before.
+TEST_F(SerializationManagerTest, GameRecordsKeepTheirBytes) {
+  PlayerData player;
+  player.playerPosition = {1, 2, 3};
+  std::vector<SaveableTankProperties> parts(2);
+  parts[0] = {1, true};
+  parts[1] = {0, false};
+  ASSERT_TRUE(SerializationManager::Save(engine_, player, "Player"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, parts, "Tiger_PartsSaveData"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, std::string("Localization"), "Localization"));
+  EXPECT_EQ(Contents(FileOf("Player")), nrbf_streams::Player());
+  EXPECT_EQ(Contents(FileOf("Tiger_PartsSaveData")), nrbf_streams::PartList());
+  EXPECT_EQ(Contents(FileOf("Localization")), nrbf_streams::Text("Localization"));
+
+  auto back = SerializationManager::Load<PlayerData>(engine_, "Player");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->playerPosition, player.playerPosition);
+  EXPECT_EQ(back->playerRotation, engine::Quaternion::identity());
 }
 
 TEST_F(SerializationManagerTest, PathIsATextJoinOfFolderNameAndSuffix) {
@@ -88,14 +113,14 @@ TEST_F(SerializationManagerTest, PathIsATextJoinOfFolderNameAndSuffix) {
 }
 
 TEST_F(SerializationManagerTest, MissingFileLoadsNothingSilently) {
-  EXPECT_FALSE(SerializationManager::Load<PlayerRecord>(engine_, "Player"));
+  EXPECT_FALSE(SerializationManager::Load<PlayerData>(engine_, "Player"));
   EXPECT_FALSE(SerializationManager::IsFileSaved(engine_, "Player"));
   SerializationManager::DeleteFile(engine_, "Player");
   EXPECT_TRUE(engine_.log().Captured().empty());
 }
 
 TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndStaysOnDisk) {
-  ASSERT_TRUE(SerializationManager::Save(engine_, PlayerRecord{}, "Player"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
   ASSERT_TRUE(SerializationManager::Save(engine_, std::string("table"), "Localization"));
   std::string full = nrbf_streams::PartList();
   Put(FileOf("Broken"), full.substr(0, full.size() / 2));
@@ -107,9 +132,7 @@ TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndStaysOnDisk) {
   } cases[] = {
       {[&] { return SerializationManager::Load<PartProgressList>(engine_, "Player").has_value(); },
        "Player"},
-      {[&] {
-         return SerializationManager::Load<PlayerRecord>(engine_, "Localization").has_value();
-       },
+      {[&] { return SerializationManager::Load<PlayerData>(engine_, "Localization").has_value(); },
        "Localization"},
       {[&] { return SerializationManager::Load<PartProgressList>(engine_, "Broken").has_value(); },
        "Broken"},
@@ -144,21 +167,21 @@ TEST_F(SerializationManagerTest, DeleteRemovesOnlyThatFile) {
 // A crash after the temporary file was written and before the rename leaves that temporary file
 // beside the old save: the old save still loads, and the next save goes through.
 TEST_F(SerializationManagerTest, SaveInterruptedBeforeRenameKeepsOldFile) {
-  PlayerRecord old;
+  PlayerData old;
   old.playerCash = 100;
   ASSERT_TRUE(SerializationManager::Save(engine_, old, "Player"));
-  PlayerRecord next;
+  PlayerData next;
   next.playerCash = 900;
   std::string newBytes = SerializationManager::GetBinaryFormatter().Serialize(next).value();
   Put(FileOf("Player") + ".tmp-" + std::to_string(::getpid()) + "-0", newBytes);
   Put(FileOf("Player") + ".tmp-1-7", newBytes.substr(0, 20));
 
-  auto loaded = SerializationManager::Load<PlayerRecord>(engine_, "Player");
+  auto loaded = SerializationManager::Load<PlayerData>(engine_, "Player");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->playerCash, 100);
 
   ASSERT_TRUE(SerializationManager::Save(engine_, next, "Player"));
-  EXPECT_EQ(SerializationManager::Load<PlayerRecord>(engine_, "Player")->playerCash, 900);
+  EXPECT_EQ(SerializationManager::Load<PlayerData>(engine_, "Player")->playerCash, 900);
 }
 
 // A full disk in the middle of a save (here a file size limit) keeps the previous save.

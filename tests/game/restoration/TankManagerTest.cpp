@@ -5,6 +5,8 @@
 
 #include "game/restoration/WorkshopFixture.h"
 
+using game::SerializationManager;
+
 using workshoptest::kRemovable;
 using workshoptest::kSurface;
 

@@ -7,6 +7,8 @@
 
 #include "game/restoration/WorkshopFixture.h"
 
+using game::SerializationManager;
+
 using workshoptest::kRemovable;
 using workshoptest::kSurface;
 

@@ -34,6 +34,9 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+using game::PlayerDataManager;
+using game::SerializationManager;
+
 namespace workshoptest {
 
 inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};

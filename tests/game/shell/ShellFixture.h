@@ -32,6 +32,8 @@
 #include "game/shell/MainMenu.h"
 #include "game/shell/SoundController.h"
 
+using game::PlayerDataManager;
+
 namespace shelltest {
 
 // The two scenes as the game lays them out, reduced to what the shell touches: scene 0 holds the

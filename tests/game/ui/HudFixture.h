@@ -46,6 +46,8 @@
 #include "platform/outline/Outline.h"
 #include "platform/painting/ParticleToggleComponent.h"
 
+using game::PlayerDataManager;
+
 namespace hudtest {
 
 inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};

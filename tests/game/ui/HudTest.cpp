@@ -12,6 +12,8 @@
 #include "game/shell/GameManager.h"
 #include "game/ui/HudFixture.h"
 
+using game::SerializationManager;
+
 using hudtest::kRemovable;
 
 // The heads-up display: its start, the instruction line, the countdown label, pause and resume,

@@ -5,6 +5,8 @@
 
 #include "game/ui/HudFixture.h"
 
+using game::SerializationManager;
+
 using hudtest::kRemovable;
 
 // The storage list: an entry (from the part entry template) per part off its tank, the paid

@@ -1,4 +1,4 @@
-#include "game/persistence/nrbf/Format.h"
+#include "nrbf/Format.h"
 
 namespace nrbf {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "game/persistence/nrbf/Document.h"
+#include "nrbf/Document.h"
 
 namespace nrbf {
 

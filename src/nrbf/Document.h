@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/persistence/nrbf/Format.h"
-#include "game/persistence/nrbf/PagedVector.h"
-#include "game/persistence/nrbf/Value.h"
+#include "nrbf/Format.h"
+#include "nrbf/Value.h"
+#include "nrbf/detail/PagedVector.h"
 
 namespace nrbf {
 

@@ -1,4 +1,4 @@
-#include "game/persistence/nrbf/Document.h"
+#include "nrbf/Document.h"
 
 namespace nrbf {
 

@@ -4,9 +4,10 @@
 
 #include <functional>
 
-#include "game/persistence/NrbfBytes.h"
-#include "game/persistence/NrbfStreams.h"
-#include "game/persistence/TestRecords.h"
+#include "nrbf/NrbfBytes.h"
+#include "nrbf/NrbfStreams.h"
+#include "nrbf/TestRecords.h"
+#include "nrbf/Writer.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(NrbfGolden, DirectAndDocumentWritersAgree) {
   agree(PartProgressList(300, PartProgressRecord{7, true}));
   agree(DefaultPlayerAt123());
   agree(std::string(40000, 'z'));
-  agree(engine::Vector3{1, 2, 3});
+  agree(TestVector3{1, 2, 3});
 }
 
 TEST(NrbfGolden, WriterCompressesNullRunsByLength) {

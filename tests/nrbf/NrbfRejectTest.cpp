@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "game/persistence/NrbfBytes.h"
-#include "game/persistence/NrbfStreams.h"
-#include "game/persistence/TestRecords.h"
-#include "game/persistence/nrbf/Reader.h"
+#include "nrbf/NrbfBytes.h"
+#include "nrbf/NrbfStreams.h"
+#include "nrbf/Reader.h"
+#include "nrbf/TestRecords.h"
 
 namespace {
 

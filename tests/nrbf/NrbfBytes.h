@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/persistence/nrbf/Format.h"
+#include "nrbf/Format.h"
 
 // Assembles streams record by record, for golden bytes and for streams that no writer of ours
 // produces (other arrangements, damaged or hostile content).

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "game/persistence/nrbf/Format.h"
+#include "nrbf/Format.h"
 
 namespace nrbf {
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "game/persistence/NrbfBytes.h"
-#include "game/persistence/NrbfStreams.h"
-#include "game/persistence/TestRecords.h"
+#include "nrbf/NrbfBytes.h"
+#include "nrbf/NrbfStreams.h"
+#include "nrbf/TestRecords.h"
 
 namespace {
 

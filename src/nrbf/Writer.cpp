@@ -1,4 +1,4 @@
-#include "game/persistence/nrbf/Writer.h"
+#include "nrbf/Writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/persistence/nrbf/Reader.h"
+#include "nrbf/Reader.h"
 
 #include <algorithm>
 #include <bit>

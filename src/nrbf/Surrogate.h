@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/persistence/nrbf/Value.h"
+#include "nrbf/Value.h"
 
 namespace nrbf {
 

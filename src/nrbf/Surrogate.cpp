@@ -1,4 +1,4 @@
-#include "game/persistence/nrbf/Surrogate.h"
+#include "nrbf/Surrogate.h"
 
 namespace nrbf {
 

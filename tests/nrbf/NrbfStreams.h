@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/persistence/NrbfBytes.h"
+#include "nrbf/NrbfBytes.h"
 
 // The three shapes of save file, byte by byte in the layout our writer uses.
 namespace nrbf_streams {

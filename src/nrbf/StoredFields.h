@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -48,5 +49,10 @@ struct IsStoredList<std::vector<E>> : std::true_type {};
 
 template <class T>
 concept StoredList = IsStoredList<T>::value;
+
+namespace detail {
+template <class T>
+constexpr std::size_t kFieldCount = std::tuple_size_v<decltype(T::StoredFields())>;
+}  // namespace detail
 
 }  // namespace nrbf

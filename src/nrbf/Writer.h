@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/persistence/nrbf/Document.h"
+#include "nrbf/Document.h"
 
 namespace nrbf {
 

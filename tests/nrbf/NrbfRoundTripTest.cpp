@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "game/persistence/TestRecords.h"
+#include "nrbf/TestRecords.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(NrbfRoundTrip, VectorAndRotationComeBackBitForBit) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float tiny = std::numeric_limits<float>::denorm_min();
   struct Case {
-    engine::Vector3 position;
-    engine::Quaternion rotation;
+    TestVector3 position;
+    TestQuaternion rotation;
   } cases[] = {
       {{1, 2, 3}, {0, 0, 0, 1}},
       {{-0.0f, tiny, nan}, {-0.0f, std::numeric_limits<float>::infinity(), 0.1f, -tiny}},
