@@ -26,6 +26,7 @@
 #include "game/persistence/PlayerDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainMenu.h"
+#include "game/shell/RemoveAdsControl.h"
 #include "game/shell/SoundController.h"
 
 using game::PlayerDataManager;
@@ -54,6 +55,40 @@ std::shared_ptr<engine::Sprite> LoadingPicture(int variant) {
     }
   texture->Apply();
   return engine::Sprite::Create(texture);
+}
+
+// "Remove Ads" on the settings panel, and the confirmation it asks for before ads go for good.
+void RemoveAdsRow(engine::Engine& e, engine::GameObject& root, engine::GameObject& panel) {
+  auto* control = root.AddComponent<RemoveAdsControl>();
+  const engine::Ref<RemoveAdsControl> ref(control);
+  control->uiButtonSound = Sounds::Get().click;
+  control->removeAdsButton = ui::Button(
+      e, "Remove Ads Button", &panel, {0.5f, 0}, {0, 160}, {420, 90}, "", "OnPressRemoveAds",
+      [ref] {
+        if (ref) ref->OnPressRemoveAds();
+      },
+      ui::kButtonDark);
+  control->removeAdsText =
+      ui::Label(e, "Remove Ads Text", &control->removeAdsButton->gameObject(), {0.5f, 0.5f}, {0, 0},
+                {400, 80}, control->removeAdsCaption, 38);
+
+  auto* confirm = ui::Panel(e, "Remove Ads Confirm", &panel, {0.5f, 0.5f}, {0, 0}, {1100, 760},
+                            {0.05f, 0.06f, 0.07f, 0.97f});
+  confirm->rectTransform()->Stretch();
+  ui::Label(e, "Remove Ads Question", &confirm->gameObject(), {0.5f, 0.5f}, {0, 120}, {900, 200},
+            "Remove all ads for good? The banner and the ads between rounds stop showing.", 44);
+  ui::Button(e, "Confirm Remove Ads Button", &confirm->gameObject(), {0.5f, 0.5f}, {-220, -140},
+             {360, 100}, "Remove Ads", "OnConfirmRemoveAds", [ref] {
+               if (ref) ref->OnConfirmRemoveAds();
+             });
+  ui::Button(
+      e, "Cancel Remove Ads Button", &confirm->gameObject(), {0.5f, 0.5f}, {220, -140}, {360, 100},
+      "Cancel", "OnCancelRemoveAds",
+      [ref] {
+        if (ref) ref->OnCancelRemoveAds();
+      },
+      ui::kButtonDark);
+  control->confirmPanel = &confirm->gameObject();
 }
 
 void GameManagerObject(engine::Engine& e) {
@@ -132,6 +167,7 @@ void GameManagerObject(engine::Engine& e) {
              });
   gm->versionText =
       ui::Label(e, "Version", &panel->gameObject(), {1, 0}, {-20, 150}, {300, 50}, "v", 30);
+  RemoveAdsRow(e, *root, panel->gameObject());
   panel->gameObject().SetActive(false);
 
   // The loading screen sits above everything else.
@@ -170,11 +206,12 @@ void AppWideObjects(engine::Engine& e) {
 
   auto* ads = e.CreateGameObject("AdsManager");
   ads->AddComponent<GoogleMobileAdsConsentController>();
-  ads->AddComponent<AdsMediation::MaxAdsManager>();
-  ads->AddComponent<AdsMediation::AdMobController>();
+  // Every ad unit id and SDK key comes from the stored settings, with test ids as defaults.
+  ads->AddComponent<AdsMediation::MaxAdsManager>()->idsFromSettings = true;
+  ads->AddComponent<AdsMediation::AdMobController>()->idsFromSettings = true;
   ads->AddComponent<AdsMediation::AdsMediationManager>();
 
-  e.CreateGameObject("TenjinManager")->AddComponent<TenjinManager>();
+  e.CreateGameObject("TenjinManager")->AddComponent<TenjinManager>()->keyFromSettings = true;
 }
 
 void MainMenuUi(engine::Engine& e) {

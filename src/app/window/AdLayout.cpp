@@ -60,6 +60,8 @@ AdLayout AdLayout::Make(const Screens& screens, int width, int height) {
   };
   addBanners(AdSource::Mediation, screens.mediation);
   addBanners(AdSource::AdNetwork, screens.adNetwork);
+  layout.topInset_ = topUsed;
+  layout.bottomInset_ = bottomUsed;
 
   const float m = kMarginDp * d, button = kButtonDp * d;
   auto addOverlay = [&](AdSource source, const platform::sdk::AdScreenState& screen) {

@@ -64,6 +64,9 @@ class AdLayout {
 
   // Screen pixels per dp.
   float density() const { return density_; }
+  // How much of the screen's top and bottom edges the banners cover, in pixels.
+  float topInset() const { return topInset_; }
+  float bottomInset() const { return bottomInset_; }
   const std::vector<Banner>& banners() const { return banners_; }
   // In drawing order; the last is on top and the only one that takes presses.
   const std::vector<Overlay>& overlays() const { return overlays_; }
@@ -81,6 +84,8 @@ class AdLayout {
 
  private:
   float density_ = 1;
+  float topInset_ = 0;
+  float bottomInset_ = 0;
   std::vector<Banner> banners_;
   std::vector<Overlay> overlays_;
   std::optional<ConsentForm> consent_;

@@ -31,6 +31,8 @@ void AdView::Update(engine::Engine& engine, int width, int height) {
   }
   const bool wasModal = layout_.Modal();
   layout_ = AdLayout::Make(screens, width, height);
+  // The game's UI lays out below a top banner and above a bottom one, never under them.
+  engine.SetScreenInsets(layout_.topInset(), layout_.bottomInset());
   if (layout_.Modal() && !wasModal) {
     if (auto* input = engine.TryGet<engine::Input>()) input->CancelAll();
   }

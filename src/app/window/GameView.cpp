@@ -7,9 +7,10 @@ bool GameView::Init(std::string& error) {
 }
 
 void GameView::Draw(engine::Engine& engine, int width, int height) {
+  // The ads first: their banners set the strips the game's UI lays out around.
+  ads_.Update(engine, width, height);
   scene_.Draw(engine, width, height);
   ui_.Draw(engine, width, height);
-  ads_.Update(engine, width, height);
   ads_.Draw(ui_);
 }
 

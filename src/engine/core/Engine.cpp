@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -42,6 +43,12 @@ Engine::~Engine() {
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
   screenHeight_ = std::max(1, height);
+}
+
+void Engine::SetScreenInsets(float top, float bottom) {
+  const auto sane = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  screenInsetTop_ = sane(top);
+  screenInsetBottom_ = sane(bottom);
 }
 
 // ---------------------------------------------------------------- objects

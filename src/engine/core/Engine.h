@@ -63,6 +63,11 @@ class Engine {
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void SetScreenSize(int width, int height);
+  // Strips at the top and bottom of the screen that something outside the UI covers (a banner
+  // ad, a phone's notch), in pixels. Root canvases lay out in the screen between them.
+  void SetScreenInsets(float top, float bottom);
+  float screenInsetTop() const { return screenInsetTop_; }
+  float screenInsetBottom() const { return screenInsetBottom_; }
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -188,6 +193,8 @@ class Engine {
   double fixedAccumulator_ = 0;
   int screenWidth_;
   int screenHeight_;
+  float screenInsetTop_ = 0;
+  float screenInsetBottom_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::uint64_t nextCreation_ = 1;

@@ -14,13 +14,18 @@ Vector2 Mul(Vector2 a, Vector2 b) {
   return {a.x * b.x, a.y * b.y};
 }
 
-// The frame of the screen, or of a root canvas: the rect covers the whole screen.
+// The frame of the screen, or of a root canvas: the rect covers the screen between its insets
+// (all of it when nothing covers a strip of it).
 RectTransform::Frame ScreenFrame(const Engine& engine, float scaleFactor) {
   float w = static_cast<float>(engine.screenWidth());
-  float h = static_cast<float>(engine.screenHeight());
+  float full = static_cast<float>(engine.screenHeight());
+  // The UI keeps at least half the screen whatever the insets say.
+  float top = std::min(engine.screenInsetTop(), full * 0.25f);
+  float bottom = std::min(engine.screenInsetBottom(), full * 0.25f);
+  float h = full - top - bottom;
   float sf = scaleFactor > 0 ? scaleFactor : 1;
   RectTransform::Frame f;
-  f.origin = {w * 0.5f, h * 0.5f};
+  f.origin = {w * 0.5f, bottom + h * 0.5f};
   f.scale = {sf, sf};
   f.rect = {-w * 0.5f / sf, -h * 0.5f / sf, w / sf, h / sf};
   return f;

@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "game/ads/OnMainThread.h"
+#include "game/ads/SdkIdSetting.h"
+#include "platform/sdk/SdkIds.h"
 #include "platform/sdk/SdkServices.h"
 
 namespace AdsMediation {
@@ -41,6 +43,7 @@ const engine::InvokeTable& AdMobController::invokeTable() const {
 
 void AdMobController::InitializeAds() {
   if (isInitialized) return;
+  if (idsFromSettings && !idsRead_) ReadIdsFromSettings();
   platform::sdk::AdNetworkSdk* sdk = &Sdk();
   engine::Ref<AdMobController> self(this);
   Sdk().Initialize([sdk, self](const platform::sdk::InitializationStatus&) {
@@ -48,6 +51,21 @@ void AdMobController::InitializeAds() {
       if (self) self->OnInitializationComplete();
     });
   });
+}
+
+void AdMobController::ReadIdsFromSettings() {
+  // Once per run: the front door asks again on every consent check until the SDK reports.
+  idsRead_ = true;
+  namespace ids = platform::sdk::test_ids;
+  using platform::sdk::IsAdNetworkUnitId;
+  androidBannerId = ReadSdkId(engine(), {kBannerIdSetting, ids::kAdNetworkBanner, IsAdNetworkUnitId,
+                                         "the direct ad network shows no banner"});
+  androidInterstitialId = ReadSdkId(
+      engine(), {kInterstitialIdSetting, ids::kAdNetworkInterstitial, IsAdNetworkUnitId,
+                 "the direct ad network loads no interstitial; the mediation SDK serves them"});
+  androidRewardedVideoId = ReadSdkId(
+      engine(), {kRewardedVideoIdSetting, ids::kAdNetworkRewarded, IsAdNetworkUnitId,
+                 "the direct ad network loads no rewarded video; the mediation SDK serves them"});
 }
 
 void AdMobController::OnInitializationComplete() {

@@ -22,6 +22,12 @@ class AdMobController : public engine::Behaviour {
   std::string iosBannerId;
   std::string iosInterstitialId;
   std::string iosRewardedVideoId;
+  // Designer: the three Android unit ids come from the stored settings below (test ids by
+  // default) when the controller first starts, instead of the fields above.
+  bool idsFromSettings = false;
+  static constexpr const char* kBannerIdSetting = "AdMobBannerId";
+  static constexpr const char* kInterstitialIdSetting = "AdMobInterstitialId";
+  static constexpr const char* kRewardedVideoIdSetting = "AdMobRewardedVideoId";
 
   bool isInitialized = false;
 
@@ -43,6 +49,7 @@ class AdMobController : public engine::Behaviour {
  private:
   platform::sdk::AdNetworkSdk& Sdk() const;
   void OnInitializationComplete();
+  void ReadIdsFromSettings();
   void OnInterstitialLoaded(std::shared_ptr<platform::sdk::InterstitialAd> ad,
                             const std::optional<platform::sdk::AdError>& error);
   void OnRewardedLoaded(std::shared_ptr<platform::sdk::RewardedAd> ad,
@@ -60,6 +67,7 @@ class AdMobController : public engine::Behaviour {
   int rvRetryAttempt = 0;
   AdsMediationManager::RewardedVieoResponse rvSuccessEvent;
   AdsMediationManager::RewardedVieoResponse rvFailEvent;
+  bool idsRead_ = false;
 };
 
 }  // namespace AdsMediation

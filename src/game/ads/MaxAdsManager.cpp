@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "game/ads/OnMainThread.h"
+#include "game/ads/SdkIdSetting.h"
+#include "platform/sdk/SdkIds.h"
 #include "platform/sdk/SdkServices.h"
 
 namespace AdsMediation {
@@ -50,8 +52,45 @@ void MaxAdsManager::Awake() {
   MRecAdUnitId = androidMRecAdUnitId;
 }
 
+void MaxAdsManager::ReadIdsFromSettings() {
+  namespace ids = platform::sdk::test_ids;
+  using platform::sdk::IsMediationAdUnitId;
+  const auto read = [this](const char* key, std::string_view testId, const char* withoutIt) {
+    return ReadSdkId(engine(), {key, testId, IsMediationAdUnitId, withoutIt});
+  };
+  androidInterstitialAdUnitId =
+      read(kInterstitialIdSetting, ids::kMediationInterstitial,
+           "the mediation SDK loads no interstitial; the direct ad network serves them");
+  androidRewardedAdUnitId =
+      read(kRewardedIdSetting, ids::kMediationRewarded,
+           "the mediation SDK loads no rewarded video; the direct ad network serves them");
+  androidRewardedInterstitialAdUnitId =
+      read(kRewardedInterstitialIdSetting, ids::kMediationRewardedInterstitial,
+           "the mediation SDK loads no rewarded interstitial");
+  androidBannerAdUnitId =
+      read(kBannerIdSetting, ids::kMediationBanner, "the mediation SDK shows no banner");
+  androidMRecAdUnitId =
+      read(kMRecIdSetting, ids::kMediationMRec, "the mediation SDK shows no MREC");
+  InterstitialAdUnitId = androidInterstitialAdUnitId;
+  RewardedAdUnitId = androidRewardedAdUnitId;
+  BannerAdUnitId = androidBannerAdUnitId;
+  RewardedInterstitialAdUnitId = androidRewardedInterstitialAdUnitId;
+  MRecAdUnitId = androidMRecAdUnitId;
+}
+
 void MaxAdsManager::InitializeAds() {
   if (isInitialized) return;
+  // The settings are read once per run: the front door asks again on every consent check until
+  // the SDK reports, and a refused key is said once.
+  if (!settingsRead_) {
+    settingsRead_ = true;
+    if (idsFromSettings) ReadIdsFromSettings();
+    MaxSdkKey = ReadSdkId(engine(), {kSdkKeySetting, platform::sdk::test_ids::kMediationSdkKey,
+                                     platform::sdk::IsMediationSdkKey,
+                                     "the mediation SDK is not started; the direct ad network "
+                                     "serves every ad"});
+  }
+  if (MaxSdkKey.empty()) return;
   // One subscription however often this runs before the SDK reports: each extra one would
   // set every ad kind up again.
   if (!initSubscribed_) {
@@ -61,7 +100,6 @@ void MaxAdsManager::InitializeAds() {
           self.OnSdkInitialized();
         }));
   }
-  MaxSdkKey = engine().settings().GetString(kSdkKeySetting, kSdkKeyPlaceholder);
   Sdk().SetSdkKey(MaxSdkKey);
   Sdk().InitializeSdk();
 }

@@ -15,9 +15,15 @@ namespace AdsMediation {
 // one answer for the caller of a rewarded ad. Every SDK callback is handled on the main thread.
 class MaxAdsManager : public engine::Behaviour {
  public:
-  // Stored-settings key of the SDK key; its default is the placeholder.
+  // Stored-settings key of the SDK key; its default is the simulators' test key. An empty or
+  // malformed key (the "ENTER_..._HERE" placeholder included) leaves the mediation SDK unstarted.
   static constexpr const char* kSdkKeySetting = "MaxSdkKey";
-  static constexpr const char* kSdkKeyPlaceholder = "ENTER_MAX_SDK_KEY_HERE";
+  // Stored-settings keys of the Android unit ids, read when idsFromSettings is set.
+  static constexpr const char* kInterstitialIdSetting = "MaxInterstitialAdUnitId";
+  static constexpr const char* kRewardedIdSetting = "MaxRewardedAdUnitId";
+  static constexpr const char* kRewardedInterstitialIdSetting = "MaxRewardedInterstitialAdUnitId";
+  static constexpr const char* kBannerIdSetting = "MaxBannerAdUnitId";
+  static constexpr const char* kMRecIdSetting = "MaxMRecAdUnitId";
 
   std::string iosInterstitialAdUnitId = "ENTER_IOS_INTERSTITIAL_AD_UNIT_ID_HERE";
   std::string iosRewardedAdUnitId = "ENTER_IOS_REWARD_AD_UNIT_ID_HERE";
@@ -29,6 +35,9 @@ class MaxAdsManager : public engine::Behaviour {
   std::string androidRewardedInterstitialAdUnitId = "ENTER_ANDROID_REWARD_INTER_AD_UNIT_ID_HERE";
   std::string androidBannerAdUnitId = "ENTER_ANDROID_BANNER_AD_UNIT_ID_HERE";
   std::string androidMRecAdUnitId = "ENTER_ANDROID_MREC_AD_UNIT_ID_HERE";
+  // Designer: the Android unit ids come from the stored settings above (test ids by default)
+  // when the manager first starts, instead of the fields above.
+  bool idsFromSettings = false;
 
   bool isInitialized = false;
 
@@ -59,6 +68,7 @@ class MaxAdsManager : public engine::Behaviour {
  private:
   platform::sdk::MediationSdk& Sdk() const;
   void OnSdkInitialized();
+  void ReadIdsFromSettings();
   void InitializeInterstitialAds();
   void InitializeRewardedAds();
   void InitializeRewardedInterstitialAds();
@@ -86,6 +96,7 @@ class MaxAdsManager : public engine::Behaviour {
   AdsMediationManager::RewardedVieoResponse rewardedInterSuccess;
   AdsMediationManager::RewardedVieoResponse rewardedInterFailure;
   bool initSubscribed_ = false;
+  bool settingsRead_ = false;
 };
 
 }  // namespace AdsMediation

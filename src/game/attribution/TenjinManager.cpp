@@ -1,6 +1,8 @@
 #include "game/attribution/TenjinManager.h"
 
 #include "engine/core/Engine.h"
+#include "game/ads/SdkIdSetting.h"
+#include "platform/sdk/SdkIds.h"
 #include "platform/sdk/SdkServices.h"
 
 engine::Ref<TenjinManager> TenjinManager::instance;
@@ -13,6 +15,12 @@ void TenjinManager::Start() {
   if (!instance) {
     instance = this;
     engine().DontDestroyOnLoad(&gameObject());
+    if (keyFromSettings) {
+      tenjinAndroidKey = AdsMediation::ReadSdkId(
+          engine(), {kApiKeySetting, platform::sdk::test_ids::kAttributionApiKey,
+                     platform::sdk::IsAttributionApiKey, "attribution is off for this run"});
+      keyRefused_ = tenjinAndroidKey.empty();
+    }
     tenjinKey = tenjinAndroidKey;
   } else {
     // A copy from a new load of this scene: it goes, but the live manager connects again.
@@ -26,11 +34,13 @@ void TenjinManager::OnApplicationPause(bool paused) {
 }
 
 void TenjinManager::TenjinConnect() {
+  if (keyRefused_) return;  // said once when the key was read
   auto tenjin = Sdk().GetInstance(tenjinKey);
   tenjin->SetAppStoreType(platform::sdk::AppStoreType::GooglePlay);
   tenjin->Connect();
 }
 
 void TenjinManager::CallTenjinEvent(const std::string& _eventName) {
+  if (keyRefused_) return;
   Sdk().GetInstance(tenjinKey)->SendEvent(_eventName);
 }

@@ -17,6 +17,10 @@ class TenjinManager : public engine::Behaviour {
   static engine::Ref<TenjinManager> instance;
   std::string tenjinAndroidKey;  // designer: the API key of the Android build
   std::string tenjinIosKey;      // designer: the API key of an iOS build; unused here
+  // Designer: the Android key comes from the stored setting kApiKeySetting (the simulators' test
+  // key by default) instead of tenjinAndroidKey. An empty or malformed key turns attribution off.
+  bool keyFromSettings = false;
+  static constexpr const char* kApiKeySetting = "TenjinApiKey";
 
   void TenjinConnect();
   // Sends an event with this name, unchanged, and no value.
@@ -29,4 +33,5 @@ class TenjinManager : public engine::Behaviour {
   platform::sdk::AttributionSdk& Sdk() const;
 
   std::string tenjinKey;
+  bool keyRefused_ = false;
 };

@@ -152,7 +152,7 @@ struct AdNetworkSdkSimulator::Core {
     showing.outcome = outcome;
     const std::uint64_t token = overlay.Open(showing);
     overlayAdId = id;
-    Trace(showing.kind + " showing for ad unit " + ad.adUnitId);
+    Trace(showing.kind + " showing");
     const AdValue paid{"USD", kindScript.paidMicros};
     EmitAd(delay, id, "OnAdFullScreenContentOpened", [](const FullScreenContentEvents& e) {
       if (e.onAdFullScreenContentOpened) e.onAdFullScreenContentOpened();

@@ -46,6 +46,7 @@ struct AttributionSdkSimulator::Core {
             return;
           }
           FlushLocked();
+          if (log) log->Info("Attribution SDK simulator: " + what + " delivered");
           calls.RecordEvent("Delivered", {what}, dispatcher.NowMs());
         });
   }

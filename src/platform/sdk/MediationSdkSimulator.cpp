@@ -240,7 +240,7 @@ void MediationSdkSimulator::ShowAd(MediationAdKind kind, const std::string& adUn
   showing.outcome = outcome;
   const std::uint64_t token = overlay_.Open(showing);
   overlayKind_ = kind;
-  Trace(showing.kind + " showing for ad unit " + adUnitId);
+  Trace(showing.kind + " showing");
 
   MediationAdInfo paidInfo = info;
   paidInfo.revenue = static_cast<double>(kindScript.paidMicros) / 1e6;
@@ -402,8 +402,8 @@ void MediationSdkSimulator::SetAdViewShown(MediationAdKind kind, const std::stri
   Record(callName, {adUnitId});
   auto it = adViews_.find({kind, adUnitId});
   if (it == adViews_.end()) {
-    Trace(std::string(callName) + " ignored: no " + ToString(kind) + " was created for ad unit " +
-          adUnitId);
+    Trace(std::string(callName) + " ignored: no " + ToString(kind) +
+          " was created for that ad unit");
     return;
   }
   it->second.shown = shown;

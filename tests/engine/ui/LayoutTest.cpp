@@ -79,6 +79,32 @@ TEST_F(UiTest, ObjectsWithoutRectsPassTheirParentsRectThrough) {
   EXPECT_EQ(child->rootCanvas(), canvas);
 }
 
+// A banner over a strip of the screen: root canvases lay out between the insets, so a
+// top-anchored button moves below the strip and a bottom-anchored one stays; taps follow.
+TEST_F(UiTest, ScreenInsetsKeepTheLayoutOutOfTheCoveredStrips) {
+  RectTransform* top = MakeRect("top", canvasObject, {0, -50}, {200, 100});
+  top->anchorMin = top->anchorMax = {0.5f, 1};
+  RectTransform* bottom = MakeRect("bottom", canvasObject, {0, 50}, {200, 100});
+  bottom->anchorMin = bottom->anchorMax = {0.5f, 0};
+  RectTransform* all = MakeRect("all", canvasObject, {0, 0}, {0, 0});
+  all->Stretch();
+
+  engine_.SetScreenInsets(100, 40);
+  EXPECT_EQ(top->GetScreenRect(), engine::Rect(540, 520, 200, 100));
+  EXPECT_EQ(bottom->GetScreenRect(), engine::Rect(540, 40, 200, 100));
+  EXPECT_EQ(all->GetScreenRect(), engine::Rect(0, 40, 1280, 580));
+  int clicks = 0;
+  CountingButton("button", &top->gameObject(), {100, 50}, clicks);
+  TapAndRun({640, 570});
+  EXPECT_EQ(clicks, 1);
+
+  // However large the insets claim to be, the UI keeps half of the screen; nonsense is none.
+  engine_.SetScreenInsets(1000, std::nanf(""));
+  EXPECT_EQ(all->GetScreenRect(), engine::Rect(0, 0, 1280, 540));
+  engine_.SetScreenInsets(0, 0);
+  EXPECT_EQ(all->GetScreenRect(), engine::Rect(0, 0, 1280, 720));
+}
+
 class GridTest : public UiTest {
  protected:
   GridTest() {

@@ -1,4 +1,5 @@
 #include "game/ads/MaxAdsManager.h"
+#include "platform/sdk/SdkIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST_F(MaxTest, InitialisesWithTheKeySettingAndSetsUpEveryKindOnce) {
   Frames(2);
   EXPECT_TRUE(max->isInitialized);
   EXPECT_EQ(LogCount("MAX SDK Initialized"), 1);
-  EXPECT_EQ(mediation().SdkKey(), "ENTER_MAX_SDK_KEY_HERE");
+  EXPECT_EQ(mediation().SdkKey(), platform::sdk::test_ids::kMediationSdkKey);
   EXPECT_EQ(mediation().SubscriberCount(MediationAdKind::Interstitial), 1);
   EXPECT_EQ(mediation().SubscriberCount(MediationAdKind::Rewarded), 1);
   EXPECT_EQ(mediation().SubscriberCount(MediationAdKind::RewardedInterstitial), 1);
@@ -53,7 +54,7 @@ TEST_F(MaxTest, InitialisesWithTheKeySettingAndSetsUpEveryKindOnce) {
                   {std::string("LoadAd(Interstitial, ") + kInterUnit + ")",
                    std::string("LoadAd(Rewarded, ") + kRewardedUnit + ")",
                    std::string("LoadAd(RewardedInterstitial, ") + kRewardedInterUnit + ")"}));
-  EXPECT_FALSE(engine_.log().ContainsSubstring("ENTER_MAX_SDK_KEY_HERE"));
+  EXPECT_FALSE(engine_.log().ContainsSubstring(platform::sdk::test_ids::kMediationSdkKey));
 
   max->InitializeAds();  // after initialisation: nothing at all
   Frames(2);
