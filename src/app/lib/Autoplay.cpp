@@ -47,11 +47,12 @@ struct Census {
 
 class Bot {
  public:
-  explicit Bot(ScenarioRunner& r) : r_(r) {}
+  Bot(ScenarioRunner& r, const AutoplayProgressFn& progress) : r_(r), progress_(progress) {}
 
   engine::Engine& engine() { return *r_.engine(); }
 
   bool Do(const std::string& line) {
+    Report();
     if (!r_.Do(line)) {
       r_.Print("BOT note: cannot do: " + line);
       return false;
@@ -69,6 +70,7 @@ class Bot {
     while (!done()) {
       if (engine().time().time > end || engine().quitRequested()) return false;
       r_.Frames(1);
+      Report();
     }
     return true;
   }
@@ -129,6 +131,17 @@ class Bot {
 
   // Game time over every start of the game in this run.
   double GameTime() { return pastGameTime_ + engine().time().time; }
+
+  void SetOrder(int order, int orders) {
+    order_ = order;
+    orders_ = orders;
+  }
+  void Report() {
+    if (!progress_ || !r_.engine()) return;
+    Tank* tank = OrderTank();
+    progress_({order_, orders_, tank ? tank->tankName : std::string(), Progress(), TotalTasks(),
+               GameTime()});
+  }
 
   // Waits for the next mail (walking into the tutorial's zone while the tutorial asks for it)
   // and accepts it.
@@ -363,6 +376,8 @@ class Bot {
   static constexpr const char* kReplacementZone = "Replacement Tool Pickup";
 
   ScenarioRunner& r_;
+  const AutoplayProgressFn& progress_;
+  int order_ = 0, orders_ = 0;
   double pastGameTime_ = 0;
   std::size_t zonesUsed_ = 0;
 };
@@ -380,7 +395,7 @@ Interlude InterludeBefore(int order) {
 
 }  // namespace
 
-int RunAutoplay(const CommandLine& cl, std::ostream& out) {
+int RunAutoplay(const CommandLine& cl, std::ostream& out, const AutoplayProgressFn& progress) {
   CommandLine options = cl;
   if (options.dataDir.empty()) {
     std::string t = (std::filesystem::temp_directory_path() / "tankworks-autoplay-XXXXXX").string();
@@ -391,7 +406,7 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
       options,
       [&options](engine::Engine& e, std::string& err) { return SetUpGame(e, options, err); }, out);
   runner.CaptureLog(false);
-  Bot bot(runner);
+  Bot bot(runner, progress);
   if (!bot.Do("start")) return 1;
   int cashStart = bot.Cash();
   bool ok = bot.EnterWorkshop();
@@ -403,6 +418,7 @@ int RunAutoplay(const CommandLine& cl, std::ostream& out) {
   std::set<std::string> kindsLeft = bot.TankKinds(), kindsSeen;
   long peakReference = 0;
   for (int order = 1; ok && order <= options.orders; ++order) {
+    bot.SetOrder(order, options.orders);
     switch (InterludeBefore(order)) {
       case Interlude::Home:
         ok = bot.BackToMenuAndIn();

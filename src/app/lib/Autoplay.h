@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "app/lib/CommandLine.h"
 
@@ -13,6 +15,16 @@ namespace app {
 // timed calls, routines, peak memory), and at the end a summary. Returns 0 when every order was
 // delivered and paid exactly its reward and the engine came back to the same census each time,
 // 1 otherwise.
-int RunAutoplay(const CommandLine& cl, std::ostream& out);
+// `progress`, when given, hears where the bot is after each of its actions and frames of waiting.
+struct AutoplayProgress {
+  int order = 0;  // 1-based; 0 before the first order is accepted
+  int orders = 0;
+  std::string tank;  // the tank in the workshop ("" when none)
+  int tasksDone = 0, tasksTotal = 0;
+  double gameTime = 0;  // over every start of the game in this run
+};
+using AutoplayProgressFn = std::function<void(const AutoplayProgress&)>;
+
+int RunAutoplay(const CommandLine& cl, std::ostream& out, const AutoplayProgressFn& progress = {});
 
 }  // namespace app

@@ -36,6 +36,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.mode = Mode::Autoplay;
     } else if (a == "--quiet") {
       cl.quiet = true;
+    } else if (a == "--verbose") {
+      cl.verbose = true;
     } else if (a == "--scenario") {
       auto* v = value("--scenario");
       if (!v) return std::nullopt;
@@ -97,20 +99,24 @@ std::string CommandLine::Usage() {
   return "Usage: tankworks [options]\n"
          "  (no options)        open the window with the main menu\n"
          "  --headless          run without a window (with --frames N)\n"
-         "  --autoplay          a bot plays the first order to delivery, printing the log\n"
+         "  --autoplay          a bot plays the first order to delivery, showing one progress\n"
+         "                      line and a summary; the whole log goes to a file in the data\n"
+         "                      folder (its path is printed)\n"
          "  --orders N          autoplay: play N orders back to back on one save, going home\n"
          "                      to the menu or restarting between some (default 1)\n"
          "  --scenario FILE     drive the game from a script of player actions\n"
          "  --screenshot FILE   window: save a PNG after --frames N frames (default 30), drawn\n"
          "                      after the --scenario when one is given, and exit\n"
          "  --data-dir DIR      where saves and settings live (default: XDG data home)\n"
-         "  --assets DIR        designer data to play (default: the build's assets folder)\n"
+         "  --assets DIR        designer data to play (default: share/tankworks beside the\n"
+         "                      program, the build's assets folder, then the XDG data folders)\n"
          "  --seed N            seed of the one random generator (runs replay exactly)\n"
          "  --sdk-script FILE   script for the ad, consent and attribution simulators\n"
          "  --frames N          headless: number of frames to run; window: frames before the shot\n"
          "  --bench-frames N    window: time N frames (after --scenario) and print the median\n"
          "                      and 95th-percentile frame time and the engine step's CPU time\n"
-         "  --quiet             only warnings and errors on stderr\n"
+         "  --quiet             only warnings and errors on stderr (autoplay: no progress line)\n"
+         "  --verbose           autoplay: the whole log on the console\n"
          "  --version, --help\n";
 }
 

@@ -12,7 +12,7 @@ struct CommandLine {
   enum class Mode { Window, Headless, Autoplay, Scenario, Help, Version };
   Mode mode = Mode::Window;
   std::string dataDir;
-  std::string assetsDir;  // designer data (default: the build's assets folder)
+  std::string assetsDir;  // designer data (default: found beside the program or in XDG folders)
   std::uint64_t seed = 0x5eed;
   std::string scenarioFile;
   std::string screenshotFile;
@@ -21,6 +21,7 @@ struct CommandLine {
   int orders = 1;         // autoplay: orders the bot plays back to back
   long benchFrames = 0;   // window: frames to time after the optional scenario (0: no bench)
   bool quiet = false;
+  bool verbose = false;  // autoplay: the whole log on the console instead of a progress line
 
   // A scenario with a screenshot or a bench is played in the window, then drawn.
   bool NeedsWindow() const {

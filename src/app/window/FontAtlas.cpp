@@ -1,12 +1,74 @@
 #include "app/window/FontAtlas.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 namespace app {
+
+namespace {
+
+// Letters the Arabic column of the language table arrives in, already shaped into presentation
+// forms: alef, lam at the start of a word, and the lam-alef ligature.
+constexpr FcChar32 kArabicForms[] = {0xFE8D, 0xFEDF, 0xFEFB};
+
+struct FcPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+bool HasArabic(const FcPattern* font) {
+  FcCharSet* chars = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) return false;
+  return std::all_of(std::begin(kArabicForms), std::end(kArabicForms),
+                     [chars](FcChar32 c) { return FcCharSetHasChar(chars, c) == FcTrue; });
+}
+
+// fontconfig's best match for a pattern such as "DejaVu Sans" or "sans-serif:lang=ar".
+PatternPtr Match(FcConfig* config, const char* name) {
+  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
+  if (!pattern) return nullptr;
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  return PatternPtr(FcFontMatch(config, pattern.get(), &result));
+}
+
+std::string FileOf(const FcPattern* font) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+  return reinterpret_cast<const char*>(file);
+}
+
+}  // namespace
+
+FontAtlas::SystemFonts FontAtlas::FindSystemFonts() {
+  SystemFonts out;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
+    out.arabicMissing = true;
+    return out;
+  }
+  bool arabic = false;
+  for (const char* name : {"DejaVu Sans", "sans-serif:lang=ar", "Noto Sans"}) {
+    PatternPtr font = Match(config, name);
+    if (!font) continue;
+    std::string file = FileOf(font.get());
+    if (file.empty() || std::find(out.files.begin(), out.files.end(), file) != out.files.end())
+      continue;
+    arabic = arabic || HasArabic(font.get());
+    out.files.push_back(std::move(file));
+  }
+  FcConfigDestroy(config);
+  out.arabicMissing = !arabic;
+  return out;
+}
 
 FontAtlas::~FontAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
@@ -25,7 +87,8 @@ bool FontAtlas::Load(const std::vector<std::string>& paths, std::string& error) 
     fonts_.push_back(std::move(font));
   }
   if (fonts_.empty()) {
-    error = "no usable font found";
+    error = paths.empty() ? "no font found (install the fonts-dejavu-core package)"
+                          : "none of the fonts found can be read";
     return false;
   }
   // Re-seat the font infos: the vector moved their data buffers' owners.

@@ -30,6 +30,18 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
+  // The UI's fonts as fontconfig finds them on this system, in the order Load tries them: the
+  // Latin UI face, one with Arabic letters (the table's right-to-left language), a broad
+  // fallback. `arabicMissing` is set when no font with the Arabic presentation forms is found.
+  struct SystemFonts {
+    std::vector<std::string> files;
+    bool arabicMissing = false;
+  };
+  static SystemFonts FindSystemFonts();
+  static constexpr const char* kArabicMissingMessage =
+      "no installed font has Arabic letters: Arabic text will show as boxes (install the "
+      "fonts-noto-core package)";
+
   // Loads every font file that exists; false when none does.
   bool Load(const std::vector<std::string>& paths, std::string& error);
   const Glyph& GlyphFor(std::uint32_t codepoint);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -117,11 +118,10 @@ bool UiRenderer::Init(std::string& error) {
   modeUniform_ = shader_.Uniform("uMode");
   shader_.Use();
   glUniform1i(shader_.Uniform("uTex"), 0);
-  if (!font_.Load({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                   "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
-                  error))
-    return false;
+  const FontAtlas::SystemFonts fonts = FontAtlas::FindSystemFonts();
+  if (fonts.arabicMissing)
+    std::fprintf(stderr, "tankworks: %s\n", FontAtlas::kArabicMissingMessage);
+  if (!font_.Load(fonts.files, error)) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
