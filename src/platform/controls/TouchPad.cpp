@@ -13,9 +13,6 @@ void Unregister(VirtualInput& input, std::shared_ptr<VirtualAxis>& axis) {
   if (axis) input.UnregisterAxis(*axis);
   axis.reset();
 }
-void Publish(const std::shared_ptr<VirtualAxis>& axis, float value) {
-  if (axis) axis->Update(value);
-}
 }  // namespace
 
 void TouchPad::Awake() {
@@ -40,40 +37,36 @@ void TouchPad::OnPointerDown(engine::PointerEventData& data) {
   m_Id = data.pointerId;
 }
 
-void TouchPad::Update() {
-  if (!m_Dragging) return;
-  const auto& input = engine().Get<engine::Input>();
-  // The finger is followed by its id rather than by its place in the touch list: when another
-  // finger lifts, the places shift and would hand the pad the joystick thumb.
-  const engine::Touch* touch = m_Id >= 0 ? input.FindTouch(m_Id) : nullptr;
-  if (touch) {
-    engine::Vector3 p{touch->position.x, touch->position.y, 0};
-    engine::Vector3 d = p - m_StartPos;
-    engine::Vector3 dir = d.normalized();
-    if (UsesHorizontal()) Publish(horizontal_, dir.x * Xsensitivity);
-    if (UsesVertical()) Publish(vertical_, dir.y * Ysensitivity);
-    Publish(swipeMagnitude_, d.magnitude() * kSwipeLengthScale);
-    m_StartPos = p;
-  } else if (input.touchCount() >= 1) {
-    // The followed finger is gone without a release reaching the pad: follow the last one down.
-    m_Id = input.GetTouch(input.touchCount() - 1).fingerId;
-  }
+void TouchPad::OnDrag(engine::PointerEventData& data) {
+  // Another finger that pressed the pad later took it over (m_Id follows the latest press).
+  if (!m_Dragging || data.pointerId != m_Id) return;
+  engine::Vector3 p{data.position.x, data.position.y, 0};
+  engine::Vector3 d = p - m_StartPos;
+  engine::Vector3 dir = d.normalized();
+  if (UsesHorizontal()) Publish(horizontal_, dir.x * Xsensitivity);
+  if (UsesVertical()) Publish(vertical_, dir.y * Ysensitivity);
+  Publish(swipeMagnitude_, d.magnitude() * kSwipeLengthScale);
+  m_StartPos = p;
+}
+
+void TouchPad::Publish(const std::shared_ptr<VirtualAxis>& axis, float value) {
+  if (axis) axis->UpdateForFrame(value, engine().time().frameCount);
 }
 
 void TouchPad::OnPointerUp(engine::PointerEventData& /*data*/) {
-  Release();
+  Release(false);
 }
 
 void TouchPad::DisbaleTouch() {
-  Release();
+  Release(true);
 }
 
-void TouchPad::Release() {
+void TouchPad::Release(bool now) {
   m_Dragging = false;
   m_Id = -1;
-  Publish(horizontal_, 0);
-  Publish(vertical_, 0);
-  Publish(swipeMagnitude_, 0);
+  const long frame = engine().time().frameCount;
+  for (auto* axis : {horizontal_.get(), vertical_.get(), swipeMagnitude_.get()})
+    if (axis && (now || !axis->IsFrameValueOf(frame))) axis->Update(0);
 }
 
 }  // namespace platform::controls

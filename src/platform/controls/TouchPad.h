@@ -13,9 +13,16 @@ namespace platform::controls {
 // A swipe area: while a finger that went down on it stays down, it publishes that finger's
 // movement of the frame as a direction on two virtual axes and half its length in pixels on a
 // swipe-length axis. Lifting the finger (or DisbaleTouch) sets all three to 0 at once.
+//
+// The movement is published from the UI's drag events, which the engine delivers at its input
+// step before any Update runs, as values of that frame only: every reader's Update sees the
+// frame's whole movement, whichever of them the frame calls first, and a finger held still (no
+// drag event) reads 0 from the next input step on. A release in the frame of the last movement
+// keeps that movement for the frame, so a drag never loses its last frame.
 class TouchPad : public engine::Behaviour,
                  public engine::IPointerDownHandler,
-                 public engine::IPointerUpHandler {
+                 public engine::IPointerUpHandler,
+                 public engine::IDragHandler {
  public:
   enum class AxisOption { Both = 0, OnlyHorizontal = 1, OnlyVertical = 2 };
   // Kept for layouts that set it; the pad reports per-frame movement in every style.
@@ -43,14 +50,18 @@ class TouchPad : public engine::Behaviour,
 
   void Awake() override;
   void OnDestroy() override;
-  void Update() override;
   void OnPointerDown(engine::PointerEventData& data) override;
   void OnPointerUp(engine::PointerEventData& data) override;
+  void OnDrag(engine::PointerEventData& data) override;
+  bool useDragThreshold() const override { return false; }
 
  private:
   bool UsesHorizontal() const { return axesToUse != AxisOption::OnlyVertical; }
   bool UsesVertical() const { return axesToUse != AxisOption::OnlyHorizontal; }
-  void Release();
+  // Ends the swipe; with `now` the axes read 0 at once, otherwise a movement published in this
+  // frame stays for the frame.
+  void Release(bool now);
+  void Publish(const std::shared_ptr<VirtualAxis>& axis, float value);
 
   std::shared_ptr<VirtualAxis> horizontal_;
   std::shared_ptr<VirtualAxis> vertical_;

@@ -63,6 +63,15 @@ bool VirtualInput::GetButtonUp(std::string_view name) const {
   return b && b->up;
 }
 
+void VirtualInput::ProcessInput() {
+  const long frame = engine().time().frameCount;
+  for (auto& [name, axis] : axes_)
+    if (axis->frameOnly_ && axis->frame_ != frame) {
+      axis->value_ = 0;
+      axis->frameOnly_ = false;
+    }
+}
+
 void VirtualInput::EndFrame() {
   for (auto& [name, b] : buttons_) b.down = b.up = false;
 }

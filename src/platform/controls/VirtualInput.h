@@ -16,18 +16,35 @@ class VirtualAxis {
   explicit VirtualAxis(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
   float GetValue() const { return value_; }
-  void Update(float value) { value_ = value; }
+  void Update(float value) {
+    value_ = value;
+    frameOnly_ = false;
+  }
+  // A value that describes one frame (a swipe's movement in that frame): it reads as given for
+  // the rest of frame `frame` and until the next frame's input step, which sets it back to 0.
+  void UpdateForFrame(float value, long frame) {
+    value_ = value;
+    frameOnly_ = true;
+    frame_ = frame;
+  }
+  bool IsFrameValueOf(long frame) const { return frameOnly_ && frame_ == frame; }
 
  private:
+  friend class VirtualInput;
   std::string name_;
   float value_ = 0;
+  bool frameOnly_ = false;
+  long frame_ = 0;
 };
 
 // The registry of named virtual axes and buttons through which on-screen controls (touch pad,
 // drag joystick, jump button) reach the code that reads them. One per engine, reached through
 // engine.Get<platform::controls::VirtualInput>().
 //
-// An axis nobody registered reads 0. A button press is visible to GetButtonDown from the moment
+// An axis nobody registered reads 0. A value published for one frame only (UpdateForFrame) is
+// cleared at the next frame's input step (5), whether this registry's step runs before or after
+// the UI events that publish the new frame's values, so readers in Update always see the frame's
+// own movement and never a stale one. A button press is visible to GetButtonDown from the moment
 // it happens until the end of the frame, so a press from a UI event (frame step 5) is seen by
 // every Update of that frame, and a press made between frames by the next frame.
 class VirtualInput : public engine::Subsystem {
@@ -49,6 +66,7 @@ class VirtualInput : public engine::Subsystem {
   bool GetButtonDown(std::string_view name) const;
   bool GetButtonUp(std::string_view name) const;
 
+  void ProcessInput() override;
   void EndFrame() override;
 
  private:

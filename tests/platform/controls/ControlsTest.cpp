@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/EngineFixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -139,6 +142,71 @@ TEST_F(TouchPadTest, FollowsItsOwnFingerWhenAnEarlierFingerLifts) {
   ui().Move({940, 300}, 1);
   Frame();
   EXPECT_FLOAT_EQ(input().GetAxis("SwipeMagnitude"), 20.0f);
+}
+
+// A reader of the look axes whose Update the frame calls before the pad's (it is created
+// first), as the movement controller's is in the workshop. It adds up the yaw-like product of
+// the swipe length and the horizontal direction that each frame's Update sees.
+class EarlyReader : public engine::Behaviour {
+ public:
+  float seen = 0;
+  int framesTurning = 0;
+  void Update() override {
+    auto& input = engine().Get<VirtualInput>();
+    float turn = input.GetAxis("SwipeMagnitude") * input.GetAxis("Horizontal");
+    seen += turn;
+    if (turn != 0) ++framesTurning;
+  }
+};
+
+TEST_F(TouchPadTest, ReadersCalledBeforeThePadSeeEverySwipesWholeDistanceInItsFrame) {
+  // Each step is what the finger does before one frame runs.
+  enum class Step { Press, Move, Release, Still };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Step, float>> steps;  // finger x after the step
+    float distance;                             // pixels moved to the right in all
+    int framesTurning;
+  };
+  const Case cases[] = {
+      {"one-frame swipe",
+       {{Step::Press, 400}, {Step::Move, 560}, {Step::Release, 560}, {Step::Still, 560}},
+       160,
+       1},
+      {"last movement arrives with the release",
+       {{Step::Press, 400}, {Step::Move, 450}, {Step::Release, 520}, {Step::Still, 520}},
+       120,
+       2},
+      {"slow drag with a pause",
+       {{Step::Press, 400},
+        {Step::Move, 410},
+        {Step::Still, 410},
+        {Step::Move, 430},
+        {Step::Move, 470},
+        {Step::Release, 470}},
+       70,
+       3},
+  };
+  for (const Case& c : cases) {
+    auto* reader = engine_.CreateGameObject("reader")->AddComponent<EarlyReader>();
+    auto* padObject = Element("pad", {640, 360}, {1280, 720});
+    padObject->AddComponent<platform::controls::TouchPad>();
+    Frame();
+    for (const auto& [step, x] : c.steps) {
+      if (step == Step::Press) ui().Press({x, 300}, 4);
+      if (step == Step::Move) ui().Move({x, 300}, 4);
+      if (step == Step::Release) ui().Release({x, 300}, 4);
+      Frame();
+    }
+    Frame();
+    // Half the distance: the swipe-length axis carries half the finger's travel.
+    EXPECT_FLOAT_EQ(reader->seen, c.distance * 0.5f) << c.what;
+    EXPECT_EQ(reader->framesTurning, c.framesTurning) << c.what;
+    EXPECT_EQ(input().GetAxis("SwipeMagnitude"), 0.0f) << c.what;
+    engine_.Destroy(padObject);
+    engine_.Destroy(&reader->gameObject());
+    Frame();
+  }
 }
 
 TEST_F(TouchPadTest, DestroyedPadTakesItsAxesAway) {
