@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/lib/DesktopControls.h"
 #include "app/lib/GameSetup.h"
 #include "app/lib/HeadlessRunner.h"
 #include "app/lib/ScenarioRunner.h"
@@ -96,13 +97,49 @@ struct Frame {
   engine::Engine& engine;
   GameView& view;
   AppLifecycle& app;
+  DesktopControls& desktop;
   int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
   bool exposed = false;  // the window system lost what was on screen
   // Timed and screenshot runs are not a player's session: focus changes do not pause them.
   bool interactive = true;
 };
 
+// The desktop's mouse buttons and movement as the desktop controls play them; true when used.
+bool HandleDesktopMouse(Frame& f, const SDL_Event& ev) {
+  if (f.view.ads().layout().Modal()) return false;
+  float sx =
+      f.windowWidth > 0 ? static_cast<float>(f.width) / static_cast<float>(f.windowWidth) : 1.0f;
+  float sy =
+      f.windowHeight > 0 ? static_cast<float>(f.height) / static_cast<float>(f.windowHeight) : 1.0f;
+  using Button = DesktopControls::MouseButton;
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (ev.button.which == SDL_TOUCH_MOUSEID) return false;
+      if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) return false;
+      Button b = ev.button.button == SDL_BUTTON_LEFT ? Button::Left : Button::Right;
+      engine::Vector2 at{static_cast<float>(ev.button.x) * sx,
+                         static_cast<float>(f.height) - static_cast<float>(ev.button.y) * sy};
+      bool used =
+          ev.type == SDL_MOUSEBUTTONDOWN ? f.desktop.MouseDown(b, at) : f.desktop.MouseUp(b, at);
+      // Looking with the mouse has no edge of the screen: the pointer is held while it looks.
+      if (b == Button::Right && f.interactive)
+        SDL_SetRelativeMouseMode(f.desktop.looking() ? SDL_TRUE : SDL_FALSE);
+      return used;
+    }
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
+      f.desktop.MouseMotion(
+          {static_cast<float>(ev.motion.xrel) * sx, -static_cast<float>(ev.motion.yrel) * sy});
+      // While it looks, the mouse is not also a pointer hovering the screen.
+      return f.desktop.looking();
+    default:
+      return false;
+  }
+}
+
 void HandleEvent(Frame& f, const SDL_Event& ev) {
+  if (HandleDesktopMouse(f, ev)) return;
   if (auto pointer = ToPointerEvent(ev, f.width, f.height, f.windowWidth, f.windowHeight)) {
     if (!f.view.ads().Pointer(f.engine, *pointer)) FeedPointer(f.engine, *pointer);
     return;
@@ -122,10 +159,11 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) f.exposed = true;
       if (!f.interactive) return;
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-          ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        f.desktop.ReleaseAll();
         f.app.Background();
-      else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-               ev.window.event == SDL_WINDOWEVENT_RESTORED)
+      } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                 ev.window.event == SDL_WINDOWEVENT_RESTORED)
         f.app.Foreground();
       return;
     case SDL_KEYDOWN:
@@ -134,10 +172,12 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
         return;
       }
       if (f.view.ads().Key(f.engine, ToKeyCode(ev.key.keysym.sym))) return;
+      if (!ev.key.repeat) f.desktop.KeyDown(ToKeyCode(ev.key.keysym.sym));
       FeedKeyOrWheel(f.engine, ev);
       return;
     case SDL_KEYUP:
       if (ev.key.keysym.sym == SDLK_F11) return;
+      f.desktop.KeyUp(ToKeyCode(ev.key.keysym.sym));
       FeedKeyOrWheel(f.engine, ev);
       return;
     case SDL_MOUSEWHEEL:
@@ -198,7 +238,8 @@ int RunWindow(const CommandLine& cl) {
                               : (cl.frames >= 0 ? cl.frames : -1);
   FrameStats frameTimes, stepTimes;
   AppLifecycle lifecycle(engine, audio);
-  Frame f{window, engine, view, lifecycle};
+  DesktopControls desktop(engine);
+  Frame f{window, engine, view, lifecycle, desktop};
   f.interactive = interactive;
   auto last = Clock::now();
   while (!engine.quitRequested() && framesLeft != 0) {

@@ -1,0 +1,40 @@
+#include "app/lib/ScreenButtons.h"
+
+#include "content/HandlerBinding.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIEvents.h"
+
+namespace app {
+
+engine::Vector2 ScreenCentre(const engine::GameObject& element) {
+  if (auto* rect = element.GetComponent<engine::RectTransform>())
+    return engine::UIEvents::CentreOf(*rect);
+  engine::Vector3 p = element.transform().position();
+  return {p.x, p.y};
+}
+
+bool TopmostAt(engine::Engine& engine, const engine::GameObject& element, engine::Vector2 point) {
+  engine::GameObject* top = engine.Get<engine::UIEvents>().RaycastTop(point);
+  return top && (top == &element || top->transform().IsChildOf(element.transform()));
+}
+
+engine::GameObject* ReachableButton(engine::Engine& engine, std::string_view handler,
+                                    std::string_view argument) {
+  for (const auto& o : engine.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    auto* binding = o->GetComponent<content::HandlerBinding>();
+    if (!binding) continue;
+    if (binding->handler != handler && binding->downHandler != handler &&
+        binding->upHandler != handler)
+      continue;
+    if (!argument.empty() && binding->argument != argument) continue;
+    auto* button = o->GetComponent<engine::Button>();
+    if (!button || !button->IsInteractable()) continue;
+    if (TopmostAt(engine, *o, ScreenCentre(*o))) return o.get();
+  }
+  return nullptr;
+}
+
+}  // namespace app
