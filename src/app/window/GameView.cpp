@@ -1,5 +1,7 @@
 #include "app/window/GameView.h"
 
+#include "app/window/Crosshair.h"
+
 namespace app {
 
 bool GameView::Init(std::string& error) {
@@ -11,6 +13,7 @@ void GameView::Draw(engine::Engine& engine, int width, int height) {
   ads_.Update(engine, width, height);
   scene_.Draw(engine, width, height);
   ui_.Draw(engine, width, height);
+  DrawCrosshair(ui_, engine, width, height);
   ads_.Draw(ui_);
 }
 
