@@ -4,8 +4,6 @@
 
 #include "app/lib/AutoplayConsole.h"
 
-using ::testing::HasSubstr;
-
 namespace {
 
 // A console on string streams with a wall clock the test moves.
@@ -48,8 +46,8 @@ TEST(AutoplayConsoleTest, LogFileGetsEveryLineConsoleOnlyTheReport) {
 TEST(AutoplayConsoleTest, ProgressNamesOrderTankTasksGameTimeAndSpeed) {
   EXPECT_EQ(app::AutoplayConsole::ProgressText({2, 5, "Scout", 7, 20, 120.0}, 10.0),
             "order 2 of 5, Scout, tasks 7 of 20 done, game time 120.0 s, speed 12.0x");
-  EXPECT_THAT(app::AutoplayConsole::ProgressText({1, 1, "", 0, 0, 3.0}, 2.0),
-              HasSubstr("no tank in the workshop"));
+  EXPECT_EQ(app::AutoplayConsole::ProgressText({1, 1, "", 0, 0, 3.0}, 2.0),
+            "order 1 of 1, no tank in the workshop, game time 3.0 s, speed 1.5x");
   EXPECT_EQ(app::AutoplayConsole::ProgressText({0, 0, "", 0, 0, 1.0}, 0.5),
             "starting, game time 1.0 s, speed 2.0x");
 }

@@ -46,10 +46,15 @@ std::string AutoplayConsole::ProgressText(const AutoplayProgress& p, double wall
     std::snprintf(text, sizeof text, "starting, game time %.1f s, speed %.1fx", p.gameTime, speed);
     return text;
   }
-  std::string tank = p.tank.empty() ? std::string("no tank in the workshop") : p.tank;
+  if (p.tank.empty()) {
+    std::snprintf(text, sizeof text,
+                  "order %d of %d, no tank in the workshop, game time %.1f s, speed %.1fx", p.order,
+                  p.orders, p.gameTime, speed);
+    return text;
+  }
   std::snprintf(text, sizeof text,
                 "order %d of %d, %s, tasks %d of %d done, game time %.1f s, speed %.1fx", p.order,
-                p.orders, tank.c_str(), p.tasksDone, p.tasksTotal, p.gameTime, speed);
+                p.orders, p.tank.c_str(), p.tasksDone, p.tasksTotal, p.gameTime, speed);
   return text;
 }
 
