@@ -15,7 +15,9 @@ engine::GameObject* Canvas(engine::Engine& e, const std::string& name, int sorti
   auto* o = e.CreateGameObject(name, parent);
   auto* canvas = o->AddComponent<engine::Canvas>();
   canvas->referenceResolution = {1920, 1080};
-  canvas->matchWidthOrHeight = 0.5f;
+  // The whole 1920 x 1080 layout stays on screen at every aspect ratio, from 4:3 tablets to
+  // 21:9 phones and portrait windows; the spare room goes to the long side.
+  canvas->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
   canvas->sortingOrder = sortingOrder;
   o->AddComponent<engine::RectTransform>()->Stretch();
   return o;

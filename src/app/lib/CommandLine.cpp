@@ -87,6 +87,18 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--bench-frames needs a positive integer, got '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--window-size") {
+      auto* v = value("--window-size");
+      if (!v) return std::nullopt;
+      const auto x = v->find('x');
+      long w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+          !ParseNumber(v->substr(x + 1), h) || w < 320 || h < 240 || w > 7680 || h > 4320) {
+        error = "--window-size needs WIDTHxHEIGHT between 320x240 and 7680x4320, got '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.windowWidth = static_cast<int>(w);
+      cl.windowHeight = static_cast<int>(h);
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
@@ -113,6 +125,7 @@ std::string CommandLine::Usage() {
          "  --seed N            seed of the one random generator (runs replay exactly)\n"
          "  --sdk-script FILE   script for the ad, consent and attribution simulators\n"
          "  --frames N          headless: number of frames to run; window: frames before the shot\n"
+         "  --window-size WxH   window: its size in pixels (default 1280x720)\n"
          "  --bench-frames N    window: time N frames (after --scenario) and print the median\n"
          "                      and 95th-percentile frame time and the engine step's CPU time\n"
          "  --quiet             only warnings and errors on stderr (autoplay: no progress line)\n"

@@ -16,10 +16,12 @@ struct CommandLine {
   std::uint64_t seed = 0x5eed;
   std::string scenarioFile;
   std::string screenshotFile;
-  std::string sdkScript;  // SDK simulator script (file)
-  long frames = -1;       // headless: frames to run (-1: until the game quits or the bot ends)
-  int orders = 1;         // autoplay: orders the bot plays back to back
-  long benchFrames = 0;   // window: frames to time after the optional scenario (0: no bench)
+  std::string sdkScript;   // SDK simulator script (file)
+  long frames = -1;        // headless: frames to run (-1: until the game quits or the bot ends)
+  int orders = 1;          // autoplay: orders the bot plays back to back
+  long benchFrames = 0;    // window: frames to time after the optional scenario (0: no bench)
+  int windowWidth = 1280;  // window: size in pixels (--window-size WxH)
+  int windowHeight = 720;
   bool quiet = false;
   bool verbose = false;  // autoplay: the whole log on the console instead of a progress line
 

@@ -19,6 +19,9 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
     sdk = *loaded;
   } else {
     sdk.seed = cl.seed;
+    // Without a window the frames run faster than real time: the simulators follow the game's
+    // frames instead of the clock, so a headless run replays exactly from its seed.
+    if (!cl.NeedsWindow()) sdk.delivery = platform::sdk::SdkDelivery::Manual;
   }
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
   content::GameConfig config;

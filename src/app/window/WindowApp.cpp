@@ -29,8 +29,6 @@ namespace app {
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 constexpr double kFixedFrame = 1.0 / 60.0;
 constexpr long kDefaultShotFrames = 30;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
@@ -208,7 +206,7 @@ int RunWindow(const CommandLine& cl) {
   const bool interactive = !capture && !bench;
   SdlWindow window;
   std::string error;
-  if (!window.Open(kWidth, kHeight, false, interactive, error)) {
+  if (!window.Open(cl.windowWidth, cl.windowHeight, false, interactive, error)) {
     // A picture or a timing cannot be had without a window; playing can.
     if (!interactive) {
       std::fprintf(stderr, "tankworks: no window for %s (%s)\n",

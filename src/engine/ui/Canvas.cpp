@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvents.h"
 
 namespace engine {
@@ -13,11 +14,13 @@ float Canvas::scaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize)
     return std::isfinite(constantScaleFactor) && constantScaleFactor > 0 ? constantScaleFactor
                                                                          : 1.0f;
-  const Engine& e = engine();
+  const UiScreenArea area = UiArea(engine());
   float rw = referenceResolution.x, rh = referenceResolution.y;
-  if (!(rw > 0) || !(rh > 0) || e.screenWidth() <= 0 || e.screenHeight() <= 0) return 1.0f;
-  float logW = std::log2(static_cast<float>(e.screenWidth()) / rw);
-  float logH = std::log2(static_cast<float>(e.screenHeight()) / rh);
+  if (!(rw > 0) || !(rh > 0) || !(area.width > 0) || !(area.height > 0)) return 1.0f;
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return std::min(area.width / rw, area.height / rh);
+  float logW = std::log2(area.width / rw);
+  float logH = std::log2(area.height / rh);
   float match = std::isfinite(matchWidthOrHeight) ? Mathf::Clamp01(matchWidthOrHeight) : 0.5f;
   return std::exp2(Mathf::LerpUnclamped(logW, logH, match));
 }

@@ -17,12 +17,8 @@ Vector2 Mul(Vector2 a, Vector2 b) {
 // The frame of the screen, or of a root canvas: the rect covers the screen between its insets
 // (all of it when nothing covers a strip of it).
 RectTransform::Frame ScreenFrame(const Engine& engine, float scaleFactor) {
-  float w = static_cast<float>(engine.screenWidth());
-  float full = static_cast<float>(engine.screenHeight());
-  // The UI keeps at least half the screen whatever the insets say.
-  float top = std::min(engine.screenInsetTop(), full * 0.25f);
-  float bottom = std::min(engine.screenInsetBottom(), full * 0.25f);
-  float h = full - top - bottom;
+  const UiScreenArea area = UiArea(engine);
+  const float w = area.width, bottom = area.bottom, h = area.height;
   float sf = scaleFactor > 0 ? scaleFactor : 1;
   RectTransform::Frame f;
   f.origin = {w * 0.5f, bottom + h * 0.5f};
@@ -32,6 +28,14 @@ RectTransform::Frame ScreenFrame(const Engine& engine, float scaleFactor) {
 }
 
 }  // namespace
+
+UiScreenArea UiArea(const Engine& engine) {
+  const float full = static_cast<float>(engine.screenHeight());
+  // The UI keeps at least half the screen whatever the insets say.
+  const float top = std::min(engine.screenInsetTop(), full * 0.25f);
+  const float bottom = std::min(engine.screenInsetBottom(), full * 0.25f);
+  return {static_cast<float>(engine.screenWidth()), bottom, full - top - bottom};
+}
 
 void RectTransform::Set(Vector2 aMin, Vector2 aMax, Vector2 p, Vector2 pos, Vector2 size) {
   anchorMin = aMin;

@@ -7,11 +7,19 @@
 namespace engine {
 
 class Canvas;
+class Engine;
 
 // The layout rectangle of a UI element, relative to its parent's rectangle (the nearest ancestor
 // with a RectTransform, or the canvas; outside any canvas, the screen). Units are canvas units:
 // screen pixels divided by the canvas's scale factor. The object's Transform supplies the
 // hierarchy and its local scale (x, y), applied about the pivot; rotation is not used.
+// The part of the screen the UI lays out in: all of it between the screen insets, of which it
+// keeps at least half. `bottom` and `height` in pixels.
+struct UiScreenArea {
+  float width, bottom, height;
+};
+UiScreenArea UiArea(const Engine& engine);
+
 class RectTransform : public Component {
  public:
   Vector2 anchorMin{0.5f, 0.5f};

@@ -33,6 +33,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{1920, 540, 1, 0.5f}, ScaleCase{1920, 540, 0.5f, std::sqrt(0.5f)},
                       ScaleCase{3840, 1080, 0.5f, std::sqrt(2.0f)}));
 
+// Expand fits the whole reference rectangle on the screen (the smaller ratio), and reads the
+// screen between its insets.
+TEST_F(UiTest, ExpandFitsTheReferenceAtEveryAspect) {
+  canvas->referenceResolution = {1920, 1080};
+  canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+  const struct {
+    int w, h;
+    float inset, scale;
+  } cases[] = {{1920, 1080, 0, 1},       {1024, 768, 0, 1024.0f / 1920},
+               {2520, 1080, 0, 1},       {720, 1600, 0, 720.0f / 1920},
+               {1280, 720, 0, 2.0f / 3}, {1280, 720, 120, 600.0f / 1080}};
+  RectTransform* all = MakeRect("all", canvasObject, {0, 0}, {0, 0});
+  all->Stretch();
+  for (const auto& c : cases) {
+    engine_.SetScreenSize(c.w, c.h);
+    engine_.SetScreenInsets(c.inset, 0);
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h << " " << c.inset;
+    // In canvas units the UI's area holds the whole reference rectangle.
+    const engine::Rect r = all->GetScreenRect();
+    EXPECT_GE(r.width / canvas->scaleFactor(), 1920 - 0.5f) << c.w << "x" << c.h;
+    EXPECT_GE(r.height / canvas->scaleFactor(), 1080 - 0.5f) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(UiTest, ConstantPixelSizeUsesItsFactor) {
   canvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
   canvas->constantScaleFactor = 2;
@@ -82,6 +106,7 @@ TEST_F(UiTest, ObjectsWithoutRectsPassTheirParentsRectThrough) {
 // A banner over a strip of the screen: root canvases lay out between the insets, so a
 // top-anchored button moves below the strip and a bottom-anchored one stays; taps follow.
 TEST_F(UiTest, ScreenInsetsKeepTheLayoutOutOfTheCoveredStrips) {
+  canvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;  // canvas units are pixels
   RectTransform* top = MakeRect("top", canvasObject, {0, -50}, {200, 100});
   top->anchorMin = top->anchorMax = {0.5f, 1};
   RectTransform* bottom = MakeRect("bottom", canvasObject, {0, 50}, {200, 100});
