@@ -72,7 +72,7 @@ void RemoveAdsRow(engine::Engine& e, engine::GameObject& root, engine::GameObjec
       ui::Label(e, "Remove Ads Text", &control->removeAdsButton->gameObject(), {0.5f, 0.5f}, {0, 0},
                 {400, 80}, control->removeAdsCaption, 38);
 
-  auto* confirm = ui::Panel(e, "Remove Ads Confirm", &panel, {0.5f, 0.5f}, {0, 0}, {1100, 760},
+  auto* confirm = ui::Panel(e, "Remove Ads Confirm", &panel, {0.5f, 0.5f}, {0, 0}, {1100, 880},
                             {0.05f, 0.06f, 0.07f, 0.97f});
   confirm->rectTransform()->Stretch();
   ui::Label(e, "Remove Ads Question", &confirm->gameObject(), {0.5f, 0.5f}, {0, 120}, {900, 200},
@@ -107,12 +107,15 @@ void GameManagerObject(engine::Engine& e) {
                   "Deliver the tank from its mail once every part is finished."};
   for (int i = 0; i < 3; ++i) gm->loadingImages.push_back(LoadingPicture(i));
 
-  auto* panel = ui::Panel(e, "Setting Panel", root, {0.5f, 0.5f}, {0, 0}, {1100, 760});
-  gm->SettingPanel = &panel->gameObject();
-  ui::Label(e, "Title", &panel->gameObject(), {0.5f, 1}, {0, -20}, {800, 90}, "Settings", 58);
+  auto* panel = ui::ModalPanel(e, "Setting Panel", root, {0, 0}, {1100, 880});
+  gm->SettingPanel = &ui::ModalRoot(*panel);
+  engine::GameObject* face = &panel->gameObject();
+  ui::Label(e, "Title", face, {0.5f, 1}, {0, -20}, {800, 90}, "Settings", 58);
+  // Each switch says what it switches; its face shows the state (the game writes ON or OFF).
+  ui::Label(e, "Sound Caption", face, {0.5f, 1}, {-220, -120}, {360, 50}, "Sound", 36);
+  ui::Label(e, "Music Caption", face, {0.5f, 1}, {220, -120}, {360, 50}, "Music", 36);
   auto* soundRow = ui::Button(
-      e, "Sound Button", &panel->gameObject(), {0.5f, 1}, {-220, -150}, {360, 100}, "",
-      "OnChangeSound",
+      e, "Sound Button", face, {0.5f, 1}, {-220, -175}, {360, 100}, "", "OnChangeSound",
       [] {
         if (auto* g = GameManager::instance.get()) g->OnChangeSound();
       },
@@ -121,8 +124,7 @@ void GameManagerObject(engine::Engine& e) {
   gm->soundText = ui::Label(e, "Sound Text", &soundRow->gameObject(), {0.5f, 0.5f}, {0, 0},
                             {340, 90}, "Sound ON", 40);
   auto* musicRow = ui::Button(
-      e, "Music Button", &panel->gameObject(), {0.5f, 1}, {220, -150}, {360, 100}, "",
-      "OnChangeMusic",
+      e, "Music Button", face, {0.5f, 1}, {220, -175}, {360, 100}, "", "OnChangeMusic",
       [] {
         if (auto* g = GameManager::instance.get()) g->OnChangeMusic();
       },
@@ -132,8 +134,9 @@ void GameManagerObject(engine::Engine& e) {
                             {340, 90}, "Music ON", 40);
 
   // Language drop-down: its caption is shaped for right-to-left languages.
-  auto* dropFace = ui::Panel(e, "Language Dropdown", &panel->gameObject(), {0.5f, 1}, {0, -300},
-                             {700, 90}, ui::kButtonDark);
+  ui::Label(e, "Language Caption", face, {0.5f, 1}, {0, -300}, {700, 50}, "Language", 36);
+  auto* dropFace =
+      ui::Panel(e, "Language Dropdown", face, {0.5f, 1}, {0, -350}, {700, 90}, ui::kButtonDark);
   auto* dropdown = dropFace->gameObject().AddComponent<engine::Dropdown>();
   auto* caption = ui::Label(e, "Caption", &dropFace->gameObject(), {0.5f, 0.5f}, {0, 0}, {680, 80},
                             "English", 40);
@@ -141,12 +144,14 @@ void GameManagerObject(engine::Engine& e) {
   dropdown->captionText = caption;
   dropFace->gameObject().AddComponent<HandlerBinding>("OnChangeLocalizationLanguage");
   gm->availableLanguages = dropdown;
-  gm->languageLoadingTxt = &ui::Label(e, "Language Loading", &panel->gameObject(), {0.5f, 1},
-                                      {0, -380}, {700, 50}, "", 30)
-                                ->gameObject();
+  gm->languageLoadingTxt =
+      &ui::Label(e, "Language Loading", face, {0.5f, 1}, {0, -442}, {700, 40}, "", 30)
+           ->gameObject();
 
-  auto* track = ui::Panel(e, "Sensitivity Slider", &panel->gameObject(), {0.5f, 1}, {0, -470},
-                          {700, 30}, {0.3f, 0.3f, 0.3f, 1});
+  ui::Label(e, "Sensitivity Caption", face, {0.5f, 1}, {0, -490}, {700, 50}, "Look sensitivity",
+            36);
+  auto* track = ui::Panel(e, "Sensitivity Slider", face, {0.5f, 1}, {0, -550}, {700, 30},
+                          {0.3f, 0.3f, 0.3f, 1});
   auto* slider = track->gameObject().AddComponent<engine::Slider>();
   auto* fill = ui::Panel(e, "Fill", &track->gameObject(), {0, 0.5f}, {0, 0}, {0, 30}, ui::kButton);
   slider->fillRect = fill->rectTransform();
@@ -155,20 +160,24 @@ void GameManagerObject(engine::Engine& e) {
   gm->senSitivitySlider = slider;
 
   ui::Button(
-      e, "Privacy Button", &panel->gameObject(), {0.5f, 0}, {-220, 40}, {360, 90}, "Privacy Policy",
+      e, "Privacy Button", face, {0.5f, 0}, {-220, 40}, {360, 90}, "Privacy Policy",
       "OnPrivacyPress",
       [] {
         if (auto* g = GameManager::instance.get()) g->OnPrivacyPress();
       },
       ui::kButtonDark);
-  ui::Button(e, "Close Button", &panel->gameObject(), {0.5f, 0}, {220, 40}, {360, 90}, "Close",
-             "OnCloseSetting", [] {
+  ui::Button(e, "Close Button", face, {0.5f, 0}, {220, 40}, {360, 90}, "Close", "OnCloseSetting",
+             [] {
                if (auto* g = GameManager::instance.get()) g->OnCloseSetting();
              });
-  gm->versionText =
-      ui::Label(e, "Version", &panel->gameObject(), {1, 0}, {-20, 150}, {300, 50}, "v", 30);
-  RemoveAdsRow(e, *root, panel->gameObject());
-  panel->gameObject().SetActive(false);
+  // Said where the privacy page could not be opened, with its address to read it elsewhere.
+  auto* privacyNote = ui::Label(e, "Privacy Note", face, {0.5f, 0}, {0, 140}, {1040, 60}, "", 26);
+  privacyNote->gameObject().SetActive(false);
+  gm->privacyFallbackText = privacyNote;
+  gm->versionText = ui::Label(e, "Version", face, {1, 0}, {-20, 215}, {200, 50}, "v", 30);
+  gm->versionText->alignment = engine::TextAnchor::MiddleRight;
+  RemoveAdsRow(e, *root, *face);
+  gm->SettingPanel->SetActive(false);
 
   // The loading screen sits above everything else.
   auto* loading = ui::Panel(e, "Loading Panel", root, {0.5f, 0.5f}, {0, 0}, {1920, 1080},
@@ -233,10 +242,9 @@ void MainMenuUi(engine::Engine& e) {
   auto* menu = canvas->AddComponent<MainMenu>();
   menu->uiButtonSound = Sounds::Get().click;
   ui::Label(e, "Title", canvas, {0.5f, 1}, {0, -60}, {1200, 160}, "TANKWORKS", 120);
-  auto* cashPlate = ui::Panel(e, "Cash Plate", canvas, {1, 1}, {-40, -40}, {420, 100});
-  menu->cashText =
-      ui::Label(e, "Cash", &cashPlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {400, 90}, "0", 50);
-  ui::Button(e, "Play Button", canvas, {0.5f, 0}, {0, 220}, {520, 150}, "Play", "OnPressPlay", [] {
+  menu->cashText = ui::CashPlate(e, canvas, {1, 1}, {-40, -40}, {420, 100}, 50);
+  // Play stands beside the display tank, not over it.
+  ui::Button(e, "Play Button", canvas, {1, 0}, {-120, 200}, {520, 150}, "Play", "OnPressPlay", [] {
     if (auto* m = MainMenu::instance.get()) m->OnPressPlay();
   });
   ui::Button(

@@ -1,7 +1,11 @@
 #include "content/UiKit.h"
 
+#include <cmath>
 #include "content/HandlerBinding.h"
+
 #include "engine/core/Engine.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -42,6 +46,57 @@ engine::Image* Panel(engine::Engine& e, const std::string& name, engine::GameObj
   auto* image = Rect(e, name, parent, anchor, position, size)->AddComponent<engine::Image>();
   image->color = color;
   return image;
+}
+
+engine::Image* ModalPanel(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                          engine::Vector2 position, engine::Vector2 size, engine::Color color) {
+  engine::GameObject* backdrop = Fill(e, name, parent);
+  backdrop->AddComponent<engine::Image>()->color = kBackdrop;
+  return Panel(e, name + " Face", backdrop, {0.5f, 0.5f}, position, size, color);
+}
+
+engine::GameObject& ModalRoot(engine::Image& face) {
+  return face.transform().parent()->gameObject();
+}
+
+namespace {
+
+std::shared_ptr<engine::Sprite> CoinSprite() {
+  constexpr int n = 48;
+  auto t = engine::Texture2D::Create(n, n, "Coin", {0, 0, 0, 0});
+  auto px = t->EditPixels();
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float dx = static_cast<float>(x) - n / 2.0f + 0.5f;
+      const float dy = static_cast<float>(y) - n / 2.0f + 0.5f;
+      const float d = std::sqrt(dx * dx + dy * dy) / (n / 2.0f);
+      engine::Color32& p = px[static_cast<std::size_t>(y * n + x)];
+      if (d < 0.72f)
+        p = {242, 190, 48, 255};
+      else if (d < 0.84f)
+        p = {255, 222, 120, 255};
+      else if (d < 0.96f)
+        p = {168, 118, 20, 255};
+    }
+  t->Apply();
+  return engine::Sprite::Create(t, "Coin");
+}
+
+}  // namespace
+
+engine::Text* CashPlate(engine::Engine& e, engine::GameObject* parent, engine::Vector2 anchor,
+                        engine::Vector2 position, engine::Vector2 size, float fontSize) {
+  auto* plate = Panel(e, "Cash Plate", parent, anchor, position, size);
+  const float coin = size.y * 0.7f;
+  auto* icon = Panel(e, "Coin", &plate->gameObject(), {0, 0.5f}, {size.y * 0.2f, 0}, {coin, coin},
+                     engine::Color::white());
+  icon->sprite = CoinSprite();
+  icon->raycastTarget = false;
+  const float left = size.y * 0.3f + coin;
+  auto* label = Label(e, "Cash", &plate->gameObject(), {1, 0.5f}, {-size.y * 0.2f, 0},
+                      {size.x - left - size.y * 0.2f, size.y * 0.85f}, "0", fontSize);
+  label->alignment = engine::TextAnchor::MiddleRight;
+  return label;
 }
 
 engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObject* parent,

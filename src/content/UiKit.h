@@ -24,7 +24,9 @@ namespace content {
 // Positions are anchored: `anchor` is both the anchor and the pivot, `position` the offset.
 namespace ui {
 
-inline const engine::Color kPanel{0.08f, 0.09f, 0.1f, 0.86f};
+// Panels are opaque: nothing of the HUD or the room shows through them.
+inline const engine::Color kPanel{0.1f, 0.11f, 0.13f, 1};
+inline const engine::Color kBackdrop{0, 0, 0, 0.55f};
 inline const engine::Color kButton{0.86f, 0.52f, 0.12f, 1};
 inline const engine::Color kButtonDark{0.22f, 0.26f, 0.3f, 0.95f};
 inline const engine::Color kText{1, 1, 1, 1};
@@ -38,6 +40,17 @@ engine::GameObject* Fill(engine::Engine& e, const std::string& name, engine::Gam
 engine::Image* Panel(engine::Engine& e, const std::string& name, engine::GameObject* parent,
                      engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                      engine::Color color = kPanel);
+// A panel shown on its own over everything below it: a dimmed backdrop filling the parent takes
+// every pointer, so nothing under it can be pressed, and the opaque face sits on it. The backdrop
+// carries the name and is the object to show and hide; content goes on the returned face.
+engine::Image* ModalPanel(engine::Engine& e, const std::string& name, engine::GameObject* parent,
+                          engine::Vector2 position, engine::Vector2 size,
+                          engine::Color color = kPanel);
+engine::GameObject& ModalRoot(engine::Image& face);
+// A plate that shows the player's cash: a coin and the amount (the returned label, which the
+// game fills with the number).
+engine::Text* CashPlate(engine::Engine& e, engine::GameObject* parent, engine::Vector2 anchor,
+                        engine::Vector2 position, engine::Vector2 size, float fontSize);
 engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObject* parent,
                     engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                     const std::string& text, float fontSize, bool centred = true);

@@ -44,6 +44,17 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
+// Where the tutorial's HUD targets sit (their centres, in canvas units from their anchor), so
+// the arrows that point at them follow the layout.
+constexpr Vector2 kToolBarTopRight{-420, -30};
+constexpr float kToolBarHeight = 100;
+constexpr Vector2 kDisassemblyButton{kToolBarTopRight.x - 1200 + 130,
+                                     kToolBarTopRight.y - kToolBarHeight / 2};
+constexpr Vector2 kTankPartsButton{kToolBarTopRight.x - 1200 + 880 + 150,
+                                   kToolBarTopRight.y - kToolBarHeight / 2};
+constexpr Vector2 kPcPanelSize{1600, 900};
+constexpr Vector2 kPcCloseButton{kPcPanelSize.x / 2 - 20 - 45, kPcPanelSize.y / 2 - 20 - 45};
+
 // Every handler goes through the live controller, so a button outliving it does nothing.
 template <class F>
 std::function<void()> OnUi(F f) {
@@ -73,7 +84,10 @@ engine::Button* HoldButton(engine::Engine& e, const std::string& name, engine::G
                            Vector2 anchor, Vector2 pos, Vector2 size, const std::string& caption,
                            const std::string& down, const std::string& up,
                            std::function<void()> onDown, std::function<void()> onUp) {
-  engine::Button* b = ui::Button(e, name, parent, anchor, pos, size, caption, "", nullptr);
+  // A dark face: the tools held in front of the view are bright (an orange sander), and the
+  // caption must read over whatever is behind the button.
+  engine::Button* b =
+      ui::Button(e, name, parent, anchor, pos, size, caption, "", nullptr, ui::kButtonDark);
   b->onPointerDown.AddListener(std::move(onDown));
   b->onPointerUp.AddListener(std::move(onUp));
   auto* binding = b->GetComponent<HandlerBinding>();
@@ -100,14 +114,81 @@ engine::GameObject* StepMarker3D(engine::Engine& e, const std::string& name, Vec
   return o;
 }
 
+// Which way a tutorial arrow points.
+enum class Points { Up, Down, Left, Right };
+
+// A yellow arrow with a dark rim, drawn pointing `way`.
+std::shared_ptr<engine::Sprite> ArrowSprite(Points way) {
+  constexpr int n = 64;
+  auto t = engine::Texture2D::Create(n, n, "Tutorial Arrow", {0, 0, 0, 0});
+  auto px = t->EditPixels();
+  // Along the arrow u runs from its tail (0) to its tip (1); v across it from -1 to 1.
+  const auto inside = [](float u, float v, float grow) {
+    const float head = 0.55f;
+    if (u < -grow || u > 1 + grow) return false;
+    if (u < head) return std::abs(v) <= 0.28f + grow;
+    return std::abs(v) <= (1 - u) / (1 - head) * (0.95f + grow) + grow;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float fx = (static_cast<float>(x) + 0.5f) / n, fy = (static_cast<float>(y) + 0.5f) / n;
+      float u = 0, v = 0;
+      switch (way) {
+        case Points::Right:
+          u = fx, v = fy * 2 - 1;
+          break;
+        case Points::Left:
+          u = 1 - fx, v = fy * 2 - 1;
+          break;
+        case Points::Up:
+          u = fy, v = fx * 2 - 1;
+          break;
+        case Points::Down:
+          u = 1 - fy, v = fx * 2 - 1;
+          break;
+      }
+      engine::Color32& p = px[static_cast<std::size_t>(y * n + x)];
+      if (inside(u, v, -0.06f))
+        p = {255, 204, 26, 255};
+      else if (inside(u, v, 0))
+        p = {40, 30, 0, 255};
+    }
+  t->Apply();
+  return engine::Sprite::Create(t, "Tutorial Arrow");
+}
+
+// A tutorial step's pointer on the HUD: an arrow beside the target at `target` (the anchor's
+// point of the canvas plus that offset), pointing at it from the given side, so it hides
+// neither the target nor its caption.
 engine::GameObject* StepMarkerUi(engine::Engine& e, const std::string& name,
-                                 engine::GameObject* canvas, Vector2 anchor, Vector2 pos) {
-  auto* o = ui::Rect(e, name, canvas, anchor, pos, {80, 80});
-  auto* arrow = ui::Panel(e, "Arrow", o, {0.5f, 0.5f}, {0, 0}, {60, 60}, {1, 0.8f, 0.1f, 1});
+                                 engine::GameObject* canvas, Vector2 anchor, Vector2 target,
+                                 Points way, float gap) {
+  constexpr float kSize = 90;
+  const float away = gap + kSize / 2;
+  Vector2 pos = target;
+  switch (way) {
+    case Points::Up:
+      pos.y -= away;
+      break;
+    case Points::Down:
+      pos.y += away;
+      break;
+    case Points::Left:
+      pos.x += away;
+      break;
+    case Points::Right:
+      pos.x -= away;
+      break;
+  }
+  auto* o = ui::Rect(e, name, canvas, anchor, pos, {kSize, kSize});
+  o->GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+  auto* arrow =
+      ui::Panel(e, "Arrow", o, {0.5f, 0.5f}, {0, 0}, {kSize, kSize}, engine::Color::white());
+  arrow->sprite = ArrowSprite(way);
   arrow->raycastTarget = false;
   auto clip = engine::AnimationClip::Create("Pulse");
   clip->loop = true;
-  clip->AddScaleKeys("Arrow", {{0, {1, 1, 1}}, {0.4f, {1.3f, 1.3f, 1}}, {0.8f, {1, 1, 1}}});
+  clip->AddScaleKeys("Arrow", {{0, {1, 1, 1}}, {0.4f, {1.15f, 1.15f, 1}}, {0.8f, {1, 1, 1}}});
   auto controller = engine::AnimatorController::Create("Marker");
   controller->AddState("Pulse", clip);
   o->AddComponent<engine::Animator>()->setController(controller);
@@ -178,27 +259,31 @@ void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Works
 
 // Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text.
 void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
-  auto* cashPlate = ui::Panel(e, "Cash Plate", hud, {1, 1}, {-30, -30}, {360, 90});
-  ui->cashText =
-      ui::Label(e, "Cash", &cashPlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {340, 80}, "0", 46);
+  ui->cashText = ui::CashPlate(e, hud, {1, 1}, {-30, -30}, {360, 90}, 46);
   ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
   auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
   ui->hoverItemNameText =
       ui::Label(e, "Hover Name", &namePlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {580, 60}, "", 38);
-  auto* instructionPlate = ui::Panel(e, "Instruction Plate", hud, {0.5f, 1}, {0, -140}, {1100, 90},
-                                     {0.1f, 0.1f, 0.1f, 0.8f});
+  auto* instructionPlate = ui::Panel(e, "Instruction Plate", hud, {0.5f, 1}, {0, -150}, {1100, 90},
+                                     {0.1f, 0.11f, 0.13f, 0.94f});
+  instructionPlate->raycastTarget = false;
   ui->instructionsText = ui::Label(e, "Instruction", &instructionPlate->gameObject(), {0.5f, 0.5f},
                                    {0, 0}, {1080, 80}, "", 40);
   ui->instructionsText->gameObject().AddComponent<LocalizeText>();
   ui->instructioPanel = &instructionPlate->gameObject();
 
-  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0, 0}, {30, 430}, {760, 130});
+  // The tutorial's text at the bottom centre: clear of the joystick and the tool buttons, below
+  // the computer's mail and the tank, and above every panel so it is read while they are open.
+  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0.5f, 0}, {0, 24}, {1060, 110},
+                                  {0.1f, 0.11f, 0.13f, 0.94f});
+  tutorialPanel->raycastTarget = false;
   ui->tutorialPanelText =
-      ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
+      ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
                 "Walk to the marked area in the workshop.", 34);
   ui->tutorialPanelText->gameObject().AddComponent<LocalizeText>();
-  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0, 0}, {30, 430}, {760, 130});
-  ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {730, 120},
+  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0.5f, 0}, {0, 24}, {1060, 110});
+  popup->raycastTarget = false;
+  ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
             "Use the See What's Left button to highlight the parts that still need work.", 30)
       ->gameObject()
       .AddComponent<LocalizeText>();
@@ -230,7 +315,7 @@ void AddActionButtons(engine::Engine& e, engine::GameObject* hud, UIController* 
 
 // The modes and tool bar along the top right, the storage and pause buttons.
 void AddToolBar(engine::Engine& e, engine::GameObject* hud) {
-  auto* bar = ui::Rect(e, "Tool Bar", hud, {1, 1}, {-420, -30}, {1200, 100});
+  auto* bar = ui::Rect(e, "Tool Bar", hud, {1, 1}, kToolBarTopRight, {1200, kToolBarHeight});
   ui::Button(e, "Disassembly Button", bar, {0, 0.5f}, {0, 0}, {260, 90}, "Disassembly",
              "OnPressDisasmbling", OnUi([](UIController& c) { c.OnPressDisasmbling(); }),
              ui::kButtonDark);
@@ -251,7 +336,7 @@ void AddToolBar(engine::Engine& e, engine::GameObject* hud) {
 }
 
 void AddPausePanel(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
-  auto* pausePanel = ui::Panel(e, "Pause Panel", hud, {0.5f, 0.5f}, {0, 0}, {700, 640});
+  auto* pausePanel = ui::ModalPanel(e, "Pause Panel", hud, {0, 0}, {700, 640});
   ui::Label(e, "Paused", &pausePanel->gameObject(), {0.5f, 1}, {0, -30}, {600, 90}, "Paused", 60);
   ui::Button(e, "Resume Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -160}, {460, 100},
              "Resume", "OnPressResume", OnUi([](UIController& c) { c.OnPressResume(); }));
@@ -262,14 +347,15 @@ void AddPausePanel(engine::Engine& e, engine::GameObject* hud, UIController* ui)
              ui::kButtonDark);
   ui::Button(e, "Home Button", &pausePanel->gameObject(), {0.5f, 1}, {0, -520}, {460, 100}, "Home",
              "OnPressHome", OnUi([](UIController& c) { c.OnPressHome(); }), ui::kButtonDark);
-  ui->pausePanel = &pausePanel->gameObject();
+  ui->pausePanel = &ui::ModalRoot(*pausePanel);
 }
 
 // The storage list: a scroll view whose content's first child is the grid of entries.
 void AddStoragePanel(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
-  auto* storage = ui::Panel(e, "Storage Panel", hud, {0.5f, 0.5f}, {0, 0}, {1500, 860});
-  ui::Label(e, "Storage Title", &storage->gameObject(), {0.5f, 1}, {0, -20}, {800, 80}, "Storage",
-            54);
+  auto* storage = ui::ModalPanel(e, "Storage Panel", hud, {0, 0}, {1500, 860});
+  // Both the storage and the tank parts buttons open this list: its title says what it holds.
+  ui::Label(e, "Storage Title", &storage->gameObject(), {0.5f, 1}, {0, -20}, {1100, 80},
+            "Parts waiting for repair", 54);
   auto* view = ui::Panel(e, "Viewport", &storage->gameObject(), {0.5f, 0}, {0, 40}, {1420, 680},
                          {0, 0, 0, 0.25f});
   auto* scroll = view->gameObject().AddComponent<engine::ScrollRect>();
@@ -288,18 +374,26 @@ void AddStoragePanel(engine::Engine& e, engine::GameObject* hud, UIController* u
   ui::Button(e, "Close Storage Button", &storage->gameObject(), {1, 1}, {-20, -20}, {90, 90}, "X",
              "OnPressCloseStroagePanel",
              OnUi([](UIController& c) { c.OnPressCloseStroagePanel(); }), ui::kButtonDark);
-  ui->storagePanel = &storage->gameObject();
-  ui->tankPartPanel = &storage->gameObject();
+  ui->storagePanel = &ui::ModalRoot(*storage);
+  ui->tankPartPanel = &ui::ModalRoot(*storage);
 }
 
 // The computer: its screen, the mailbox with the order mails, and the opened mail.
 void AddComputerPanels(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
-  auto* pc =
-      ui::Panel(e, "PC Panel", hud, {0.5f, 0.5f}, {0, 0}, {1600, 900}, {0.05f, 0.12f, 0.2f, 0.95f});
+  auto* pc = ui::ModalPanel(e, "PC Panel", hud, {0, 0}, kPcPanelSize, {0.05f, 0.12f, 0.2f, 1});
   ui::Label(e, "PC Title", &pc->gameObject(), {0.5f, 1}, {0, -20}, {900, 80}, "Computer", 54);
-  ui::Button(e, "Mailbox Icon", &pc->gameObject(), {0, 1}, {60, -140}, {240, 200}, "Mailbox",
-             "OnPressMailBoxIcon", OnUi([](UIController& c) { c.OnPressMailBoxIcon(); }),
-             ui::kButtonDark);
+  // The mailbox's desktop icon: an envelope over its name, both inside the tile.
+  auto* mailIcon = ui::Button(
+      e, "Mailbox Icon", &pc->gameObject(), {0, 1}, {60, -140}, {240, 200}, "",
+      "OnPressMailBoxIcon", OnUi([](UIController& c) { c.OnPressMailBoxIcon(); }), ui::kButtonDark);
+  auto* envelope = ui::Panel(e, "Envelope", &mailIcon->gameObject(), {0.5f, 1}, {0, -25}, {130, 90},
+                             {0.93f, 0.9f, 0.8f, 1});
+  envelope->raycastTarget = false;
+  auto* flap = ui::Panel(e, "Flap", &envelope->gameObject(), {0.5f, 1}, {0, 0}, {130, 30},
+                         {0.75f, 0.7f, 0.6f, 1});
+  flap->raycastTarget = false;
+  ui::Label(e, "Mailbox Caption", &mailIcon->gameObject(), {0.5f, 0}, {0, 12}, {220, 60}, "Mailbox",
+            40);
   ui::Button(e, "Close PC Button", &pc->gameObject(), {1, 1}, {-20, -20}, {90, 90}, "X",
              "OnPressClosePcPanel", OnUi([](UIController& c) { c.OnPressClosePcPanel(); }),
              ui::kButtonDark);
@@ -334,17 +428,30 @@ void AddComputerPanels(engine::Engine& e, engine::GameObject* hud, UIController*
   }
   ui->openMailPanel = &openMail->gameObject();
   ui->mailBoxPanel = &mailbox->gameObject();
-  ui->pcOpenPanel = &pc->gameObject();
+  ui->pcOpenPanel = &ui::ModalRoot(*pc);
+}
+
+// One stacking order for the HUD, back to front: the controls and displays, the modal panels,
+// the tutorial's text and arrows (they point into the panels), the pause button (always within
+// reach), the pause panel, and last the messages, which no panel hides.
+void StackHud(engine::GameObject& hud) {
+  for (const char* name :
+       {"Storage Panel", "PC Panel", "Tutorial Panel", "Instruction Popup", "Tutorial Step 2",
+        "Tutorial Step 3", "Tutorial Step 5", "Pause Button", "Pause Panel", "Instruction Plate"}) {
+    if (engine::Transform* t = hud.transform().Find(name)) t->SetAsLastSibling();
+  }
 }
 
 // Each tank's order mail.
 void AddOrderMails(const Workshop3D& w, const TanksData& data) {
   for (std::size_t i = 0; i < w.tanks.size(); ++i) {
     const auto& mail = data.tanks[i].mail;
-    w.tanks[i]->mailPrefab = MailEntryTemplate{mail.from, mail.subject, mail.icon};
+    w.tanks[i]->mailPrefab =
+        MailEntryTemplate{mail.from, mail.subject, mail.icon, data.tanks[i].reward};
   }
-  w.paintableTank->mailPrefab = MailEntryTemplate{
-      data.paintableTank.mail.from, data.paintableTank.mail.subject, data.paintableTank.mail.icon};
+  const auto& paintMail = data.paintableTank.mail;
+  w.paintableTank->mailPrefab = MailEntryTemplate{paintMail.from, paintMail.subject, paintMail.icon,
+                                                  data.paintableTank.reward};
 }
 
 // The tutorial's steps: a marker each (in the room or on the HUD) with the step's text.
@@ -355,10 +462,12 @@ void AddTutorial(engine::Engine& e, engine::GameObject* hud, const Workshop3D& w
   std::vector<engine::GameObject*> steps = {
       StepMarker3D(e, "Tutorial Step 0", {0, 2.2f, 0}),
       StepMarker3D(e, "Tutorial Step 1", {7, 2.2f, -2}),
-      StepMarkerUi(e, "Tutorial Step 2", hud, {0.5f, 0.5f}, {760, 400}),
-      StepMarkerUi(e, "Tutorial Step 3", hud, {1, 1}, {-1490, -150}),
+      // The computer's close button, from its left.
+      StepMarkerUi(e, "Tutorial Step 2", hud, {0.5f, 0.5f}, kPcCloseButton, Points::Right, 60),
+      // The disassembly button and the tank parts button, from below.
+      StepMarkerUi(e, "Tutorial Step 3", hud, {1, 1}, kDisassemblyButton, Points::Up, 55),
       StepMarker3D(e, "Tutorial Step 4", {0, 3.4f, 6}),
-      StepMarkerUi(e, "Tutorial Step 5", hud, {1, 1}, {-530, -150}),
+      StepMarkerUi(e, "Tutorial Step 5", hud, {1, 1}, kTankPartsButton, Points::Up, 55),
   };
   // The trigger zone lives inside step 0's objects, so it reports only while step 0 is shown.
   w.tutorialZone->transform().SetParent(&steps[0]->transform(), true);
@@ -400,6 +509,7 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   AddComputerPanels(e, hud, ui);
   AddOrderMails(w, data);
   AddTutorial(e, hud, w);
+  StackHud(*hud);
 }
 
 }  // namespace content

@@ -272,15 +272,27 @@ void UiRenderer::Label(const std::string& text, const engine::Rect& r, float pix
   float x = centred ? r.x + (r.width - width) / 2 : r.x;
   float y = r.y + (r.height - font_.lineHeight(pixelSize)) / 2 + font_.lineHeight(pixelSize) -
             font_.ascent(pixelSize);
-  for (std::uint32_t cp : FontAtlas::Decode(text)) {
-    const auto& g = font_.GlyphFor(cp);
-    tex = font_.texture();
-    Bind(tex, 1);
-    if (g.x1 > g.x0)
-      Quad(x + g.x0 * scale, y - g.y1 * scale, x + g.x1 * scale, y - g.y0 * scale, g.u0, g.v1, g.u1,
-           g.v0, c);
-    x += g.advance * scale;
+  const std::vector<std::uint32_t> codepoints = FontAtlas::Decode(text);
+  const auto pass = [&](float dx, float dy, engine::Color colour) {
+    float pen = x;
+    for (std::uint32_t cp : codepoints) {
+      const auto& g = font_.GlyphFor(cp);
+      tex = font_.texture();
+      Bind(tex, 1);
+      if (g.x1 > g.x0)
+        Quad(pen + g.x0 * scale + dx, y - g.y1 * scale + dy, pen + g.x1 * scale + dx,
+             y - g.y0 * scale + dy, g.u0, g.v1, g.u1, g.v0, colour);
+      pen += g.advance * scale;
+    }
+  };
+  // Light text gets a dark rim, so it reads over bright tools, walls and buttons alike.
+  if (0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f) {
+    const float o = std::max(1.0f, pixelSize / 24.0f);
+    const engine::Color rim{0.05f, 0.05f, 0.06f, c.a * 0.75f};
+    for (const auto& [dx, dy] : {std::pair{-o, 0.0f}, {o, 0.0f}, {0.0f, -o}, {0.0f, o}})
+      pass(dx, dy, rim);
   }
+  pass(0, 0, c);
 }
 
 void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {

@@ -176,7 +176,17 @@ void GameManager::FixCaption() {
 }
 
 void GameManager::OnPrivacyPress() {
-  engine().OpenURL(privacyPolicyUrl);
+  const bool opened = engine().OpenURL(privacyPolicyUrl);
+  if (privacyFallbackText) {
+    // Without a browser nothing would change on screen: say so, and where the page is.
+    std::string where = privacyPolicyUrl;
+    constexpr std::string_view kOwnPage = "assets:/";
+    if (where.starts_with(kOwnPage) && !engine().assetsRoot().empty())
+      where = "file://" + engine().assetsRoot() + "/" + where.substr(kOwnPage.size());
+    privacyFallbackText->text =
+        opened ? "" : "The privacy page could not be opened. Read it at: " + where;
+    privacyFallbackText->gameObject().SetActive(!opened);
+  }
   PlayClick();
 }
 

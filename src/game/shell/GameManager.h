@@ -58,6 +58,8 @@ class GameManager : public engine::Behaviour {
   std::int32_t selectedLanguageIndex = 0;
   // Replaced by the stored setting kPrivacyUrlSettingKey when there is one.
   std::string privacyPolicyUrl = kDefaultPrivacyUrl;
+  // Shown with the page's address when the privacy page cannot be opened (no browser).
+  engine::Ref<engine::TextLabel> privacyFallbackText;
 
   void Awake() override;
   void Start() override;

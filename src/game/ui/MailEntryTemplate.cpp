@@ -42,29 +42,37 @@ void MakeButton(engine::Engine& e, const char* name, const char* caption, engine
 engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   engine::Engine::DeferAwakeScope scope(e);
   // A strip across the top of the mailbox's list, 300 units high.
-  auto* entry = UiElement(e, "Mail", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-20, 300});
+  auto* entry = UiElement(e, "Mail", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-20, 340});
 
   auto* background = UiElement(e, "Background", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   background->AddComponent<engine::Image>()->color = kPaper;
 
-  auto* header = UiElement(e, "Header", entry, {0, 1}, {1, 1}, {0, 1}, {88, -8}, {-100, 32});
-  Label(header, sender + " - " + subject, 24, engine::TextAnchor::MiddleLeft);
+  auto* header = UiElement(e, "Header", entry, {0, 1}, {1, 1}, {0, 1}, {96, -8}, {-108, 36});
+  Label(header, sender + " - " + subject, 28, engine::TextAnchor::MiddleLeft);
 
-  auto* iconObject = UiElement(e, "Icon", entry, {0, 1}, {0, 1}, {0, 1}, {12, -12}, {64, 64});
+  auto* iconObject = UiElement(e, "Icon", entry, {0, 1}, {0, 1}, {0, 1}, {12, -12}, {72, 72});
   auto* iconImage = iconObject->AddComponent<engine::Image>();
   iconImage->color = icon;
   iconImage->raycastTarget = false;
 
-  // Between the title line (top 90) and the buttons (bottom 90).
-  auto* details = UiElement(e, "Details", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -180});
-  Label(details, "", 24, engine::TextAnchor::UpperLeft);
+  // Between the title line (top 100) and the buttons (bottom 90).
+  auto* details =
+      UiElement(e, "Details", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -5}, {-24, -190});
+  Label(details, "", 30, engine::TextAnchor::UpperLeft);
 
   MakeButton(e, "Accept", "Accept", entry, {0, 0}, {12, 12}, kAcceptFace);
   MakeButton(e, "Deliver", "Deliver", entry, {1, 0}, {-12, 12}, kDeliverFace);
 
-  auto* title = UiElement(e, "Title", entry, {0, 1}, {1, 1}, {0, 1}, {88, -42}, {-100, 40});
+  auto* title = UiElement(e, "Title", entry, {0, 1}, {1, 1}, {0, 1}, {96, -46}, {-108, 44});
   auto* name = e.CreateGameObject("TankName", &title->transform());
   name->AddComponent<engine::RectTransform>()->Stretch();
-  Label(name, "", 32, engine::TextAnchor::MiddleLeft)->bold = true;
+  Label(name, "", 36, engine::TextAnchor::MiddleLeft)->bold = true;
+
+  // Between the two buttons: what the order pays.
+  auto* pay = UiElement(e, "Reward", entry, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {420, 64});
+  engine::Text* payLabel = Label(pay, reward >= 0 ? "Reward: " + std::to_string(reward) : "", 34,
+                                 engine::TextAnchor::MiddleCenter);
+  payLabel->bold = true;
+  payLabel->color = {0.1f, 0.4f, 0.14f, 1};
   return entry;
 }

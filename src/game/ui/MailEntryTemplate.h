@@ -20,6 +20,7 @@ class GameObject;
 //   child 4  accept button (its child 0 is the caption "Accept")
 //   child 5  deliver button (its child 0 is the caption "Deliver")
 //   child 6  title box; its child 0 is the label filled with the tank's name
+//   child 7  the order's reward, "Reward: " and the amount (empty when the reward is unknown)
 //
 // Children 0 to 2 are this template's own; the controller never touches them.
 struct MailEntryTemplate {
@@ -31,6 +32,7 @@ struct MailEntryTemplate {
   std::string sender;
   std::string subject;
   engine::Color icon = engine::Color::white();
+  int reward = -1;  // the order's pay in cash; below 0: not shown
 
   // Builds one entry (a root object without a parent) inside a defer-awake scope, so every
   // component is fully set up when it first wakes.
