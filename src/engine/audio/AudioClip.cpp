@@ -61,6 +61,90 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
   samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
   for (float& v : samples_)
     if (!std::isfinite(v)) v = 0;
+  frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+}
+
+AudioClip::AudioClip(std::string name, std::size_t frames, int channels, int frequency)
+    : name_(std::move(name)),
+      frames_(std::min<std::size_t>(frames, static_cast<std::size_t>(600) * 192000)),
+      channels_(std::clamp(channels, 1, 8)),
+      frequency_(std::clamp(frequency, 1000, 192000)) {}
+
+std::shared_ptr<AudioClip> AudioClip::Rendered(std::string name, std::size_t frames, int channels,
+                                               int frequency, RenderFunction render) {
+  std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), frames, channels, frequency));
+  clip->render_ = std::move(render);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Generated(std::string name,
+                                                std::shared_ptr<const AudioGenerator> generator,
+                                                std::size_t frames, int channels, int frequency) {
+  std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), frames, channels, frequency));
+  clip->generator_ = std::move(generator);
+  if (!clip->generator_) clip->frames_ = 0;
+  return clip;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+  if (render_)
+    std::call_once(renderOnce_, [this] {
+      samples_.assign(frames_ * static_cast<std::size_t>(channels_), 0.0f);
+      render_(samples_, frequency_);
+      samples_.resize(frames_ * static_cast<std::size_t>(channels_));
+      for (float& v : samples_)
+        if (!std::isfinite(v)) v = 0;
+    });
+  return samples_;
+}
+
+std::shared_ptr<AudioClip> AudioClip::WithLoopStart(double seconds) const {
+  std::shared_ptr<AudioClip> copy;
+  if (generator_) {
+    copy = Generated(name_, generator_, frames_, channels_, frequency_);
+  } else {
+    copy = Create(name_, samples(), channels_, frequency_);
+  }
+  double frame = std::isfinite(seconds) ? std::max(seconds, 0.0) * frequency_ : 0.0;
+  copy->loopStart_ =
+      frames_ > 0 ? std::min(static_cast<std::size_t>(frame), frames_ - 1) : std::size_t{0};
+  return copy;
+}
+
+std::int64_t AudioClip::Wrap(std::int64_t frame) const {
+  const auto n = static_cast<std::int64_t>(frames_);
+  if (frame < n) return frame;
+  const auto start = static_cast<std::int64_t>(loopStart_);
+  return start + (frame - start) % (n - start);
+}
+
+void AudioClip::Read(std::int64_t first, int count, float* out, bool loop) const {
+  if (!out || count <= 0) return;
+  const auto cc = static_cast<std::size_t>(channels_);
+  std::fill(out, out + static_cast<std::size_t>(count) * cc, 0.0f);
+  const auto n = static_cast<std::int64_t>(frames_);
+  if (n == 0) return;
+  int done = 0;
+  while (done < count) {
+    std::int64_t frame = first + done;
+    if (frame < 0) {
+      done += static_cast<int>(std::min<std::int64_t>(-frame, count - done));
+      continue;
+    }
+    if (frame >= n) {
+      if (!loop) return;
+      frame = Wrap(frame);
+    }
+    int run = static_cast<int>(std::min<std::int64_t>(n - frame, count - done));
+    float* dst = out + static_cast<std::size_t>(done) * cc;
+    if (generator_) {
+      generator_->Render(frame, run, dst);
+    } else {
+      const float* src = samples().data() + static_cast<std::size_t>(frame) * cc;
+      std::copy(src, src + static_cast<std::size_t>(run) * cc, dst);
+    }
+    done += run;
+  }
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples,

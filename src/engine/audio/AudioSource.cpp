@@ -125,6 +125,14 @@ void AudioSource::AdvanceVoices(double seconds, long frame) {
   std::erase_if(oneShots_, [&](Voice& v) { return !advance(v); });
 }
 
+void AudioListener::OnAttach() {
+  engine().Get<AudioSystem>().RegisterListener(this);
+}
+
+void AudioListener::OnDetach() {
+  if (auto* system = engine().TryGet<AudioSystem>()) system->UnregisterListener(this);
+}
+
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+// Which of the mixer's buses a source plays into. Music has a bus of its own so that it can be
+// ducked under loud machines; the others only tell sounds apart in the history and the mix.
+enum class AudioGroup { Effects, Interface, Music, Ambience };
+
 // Plays clips on its object. `Play` (re)starts `clip` from its beginning; `PlayOneShot` plays a
 // clip once on top of whatever plays, and one-shots may overlap. Playing time follows the real
 // (unscaled) frame time, advanced after Update (frame step 9), so a non-looping clip stops
@@ -19,6 +23,17 @@ class AudioSource : public Behaviour {
   bool loop = false;
   bool playOnAwake = true;  // starts `clip` whenever the source becomes enabled
   bool mute = false;
+  AudioGroup group = AudioGroup::Effects;
+  // 0: heard as it is, in both ears (tools in hand, the interface, music); 1: placed in the
+  // world at the source's position, quieter with distance and panned by direction from the
+  // listener; between the two, a blend.
+  float spatialBlend = 0;
+  // Distances in metres: full volume up to minDistance, falling as minDistance / distance out
+  // to maxDistance, constant beyond.
+  float minDistance = 1;
+  float maxDistance = 40;
+  // While this source sounds, the music is ducked under it.
+  bool ducksMusic = false;
 
   float volume() const { return volume_; }
   void setVolume(float v);  // clamped to 0..1
@@ -69,7 +84,11 @@ class AudioSource : public Behaviour {
 };
 
 // Marks where the player hears from. One per scene, usually on the main camera; the volume of
-// everything heard is AudioSystem::masterVolume.
-class AudioListener : public Behaviour {};
+// everything heard is AudioSystem::masterVolume. With several, the last one enabled is used.
+class AudioListener : public Behaviour {
+ public:
+  void OnAttach() override;
+  void OnDetach() override;
+};
 
 }  // namespace engine
