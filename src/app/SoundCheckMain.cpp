@@ -2,6 +2,7 @@
 // file and prints each sound's moment and level (see docs/audio/README.md).
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,14 @@ int main(int argc, char** argv) {
     if (e.clip == room.name()) roomVolume = e.volume;
   std::printf("%9s  %-18s %-16s %-12s %10s %12s\n", "moment", "sound", "source", "band (Hz)",
               "level", "over room");
+  std::map<double, std::vector<float>> signals;  // band-passed captures, by the band's low edge
   for (const auto& e : run.events) {
     if (e.clip == room.name()) continue;
     const engine::AudioClip* clip = content::Sounds::Get().Find(e.clip);
     if (!clip) continue;
     const sc::Band band = sc::EventBand(*clip, room);
-    const auto signal = sc::BandSignal(run.samples, run.channels, run.sampleRate, band);
+    auto& signal = signals[band.low];
+    if (signal.empty()) signal = sc::BandSignal(run.samples, run.channels, run.sampleRate, band);
     const double level = sc::PeakWindowDb(signal, run.sampleRate, e.time, e.time + 0.05);
     const double floor = sc::ClipBandDb(room, band) + 20 * std::log10(std::max(roomVolume, 1e-6f));
     std::printf("%8.3fs  %-18s %-16s %-12s %6.1f dBFS %+9.1f dB\n", e.time, e.clip.c_str(),

@@ -199,10 +199,9 @@ void AppWideObjects(engine::Engine& e) {
 
   auto* sound = e.CreateGameObject("SoundController");
   auto* music = sound->AddComponent<engine::AudioSource>();
-  music->clip = Sounds::Get().music;
-  music->loop = true;
-  music->setVolume(0.6f);
+  SetUpMusicPlayer(*music);
   auto* clicks = sound->AddComponent<engine::AudioSource>();
+  SetUpInterfacePlayer(*clicks);
   auto* controller = sound->AddComponent<SoundController>();
   controller->bgMusicPlayer = music;
   controller->interactionSoundPlayer = clicks;

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/Biquad.h"
 #include "engine/audio/Sequencer.h"
+#include "engine/audio/SprayContactSound.h"
+#include "engine/core/Engine.h"
+#include "engine/fx/ParticleSystem.h"
+#include "game/shell/GamePlaySound.h"
 
 namespace content {
 
@@ -20,6 +25,13 @@ using engine::WhiteNoise;
 using Samples = std::vector<float>;
 
 constexpr int kRate = AudioClip::kDefaultRate;
+
+// Source volumes of the mix (the clips themselves are made at a common level: loops by their
+// RMS, short sounds by their peak).
+constexpr float kMusicVolume = 0.3f;
+constexpr float kSanderVolume = 0.8f;
+constexpr float kContactVolume = 0.7f;
+constexpr float kSprayVolume = 0.8f;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 std::size_t Frames(double seconds) {
@@ -43,12 +55,18 @@ void Normalise(Samples& s, float peak) {
     for (float& v : s) v *= peak / top;
 }
 
-void NormaliseRms(Samples& s, float rms) {
+// Scales `s` to an RMS of `rms`, or less where that would put a peak over `maxPeak`.
+void NormaliseRms(Samples& s, float rms, float maxPeak = 0.9f) {
   double sum = 0;
-  for (float v : s) sum += static_cast<double>(v) * v;
+  float peak = 0;
+  for (float v : s) {
+    sum += static_cast<double>(v) * v;
+    peak = std::max(peak, std::fabs(v));
+  }
   const double now = s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
-  if (now > 0)
-    for (float& v : s) v = static_cast<float>(v * rms / now);
+  if (now <= 0) return;
+  const double gain = std::min(rms / now, static_cast<double>(maxPeak) / peak);
+  for (float& v : s) v = static_cast<float>(v * gain);
 }
 
 // Short fades at both ends, so a clip starts and stops without a click.
@@ -120,7 +138,7 @@ Sounds::Clip TaskComplete() {
       Ring(s, at, hz * 2.0, 0.08, 0.15);
       Burst(s, at, 0.002, 0.15, Biquad::LowPass(kRate, 2500), 31);
     }
-    Normalise(s, 0.5f);
+    Normalise(s, 0.35f);
     Fade(s);
   });
 }
@@ -370,18 +388,25 @@ Sounds::Clip RoomTone() {
 
 Sounds::Clip Footstep(int variant) {
   return Rendered("Footstep " + std::to_string(variant), 0.3, [variant](Samples& s) {
-    // A shoe on concrete: the heel's dull thud, then the sole's gritty scuff. Each variant moves
-    // the thud's pitch, the scuff's timing, brightness and weight, and the step's loudness.
+    // A shoe on concrete: the heel's dull impact, the sole slapping down after it, and a gritty
+    // scuff. Each variant moves the impacts' pitch and spacing, the scuff's timing, brightness
+    // and weight, and the step's loudness.
     WhiteNoise v(static_cast<std::uint32_t>(200 + variant * 17));
-    const double thud = 85 + 35 * v.Uniform();
-    const double scuffAt = 0.018 + 0.03 * v.Uniform();
-    const double scuffHz = 2300 + 1800 * v.Uniform();
-    const double scuff = 0.25 + 0.25 * v.Uniform();
-    const auto seed = static_cast<std::uint32_t>(300 + variant);
-    Ring(s, 0.0, thud, 0.5, 0.025);
-    Burst(s, 0.0, 0.018, 0.9, Biquad::LowPass(kRate, 380 + 250 * v.Uniform()), seed, 0.001);
-    Burst(s, scuffAt, 0.014, scuff, Biquad::BandPass(kRate, scuffHz, 0.9), seed + 50, 0.002);
-    Burst(s, 0.0, 0.004, 0.2, Biquad::BandPass(kRate, 1200, 1), seed + 90);
+    const auto seed = static_cast<std::uint32_t>(300 + variant * 7);
+    const double heelHz = 70 + 70 * v.Uniform();
+    const double toeAt = 0.03 + 0.05 * v.Uniform();
+    const double toe = 0.35 + 0.45 * v.Uniform();
+    const double scuffAt = 0.01 + 0.08 * v.Uniform();
+    const double scuffHz = 1800 + 2600 * v.Uniform();
+    const double scuff = 0.2 + 0.35 * v.Uniform();
+    Ring(s, 0.0, heelHz, 0.25, 0.02);
+    Burst(s, 0.0, 0.012 + 0.01 * v.Uniform(), 0.9, Biquad::LowPass(kRate, 350 + 400 * v.Uniform()),
+          seed, 0.001);
+    Ring(s, toeAt, heelHz * (1.3 + 0.4 * v.Uniform()), 0.12 * toe, 0.015);
+    Burst(s, toeAt, 0.01, 0.6 * toe, Biquad::BandPass(kRate, 500 + 500 * v.Uniform(), 0.8),
+          seed + 1, 0.001);
+    Burst(s, scuffAt, 0.01 + 0.02 * v.Uniform(), scuff, Biquad::BandPass(kRate, scuffHz, 0.9),
+          seed + 2, 0.002);
     Normalise(s, static_cast<float>(0.45 * std::pow(10.0, (v.Uniform() - 0.5) * 3 / 20)));
     Fade(s, 0.0005, 0.03);
   });
@@ -614,6 +639,53 @@ const Sounds& Sounds::Get() {
     return s;
   }();
   return sounds;
+}
+
+void SetUpMusicPlayer(engine::AudioSource& music) {
+  // The game manager starts it when it applies the stored switch, so it never sounds for a
+  // moment before a switch that is off silences it.
+  music.playOnAwake = false;
+  music.clip = Sounds::Get().music;
+  music.loop = true;
+  music.group = engine::AudioGroup::Music;
+  music.setVolume(kMusicVolume);
+}
+
+void SetUpInterfacePlayer(engine::AudioSource& clicks) {
+  clicks.group = engine::AudioGroup::Interface;
+}
+
+void AddWorkshopAudio(engine::Engine& e, GamePlaySound& player, engine::GameObject* sandingTool) {
+  const Sounds& sounds = Sounds::Get();
+  if (auto* sander = player.rustingMachine.get()) {
+    sander->ducksMusic = true;
+    sander->setVolume(kSanderVolume);
+  }
+  if (auto* spray = player.sprayGun.get()) spray->setVolume(kSprayVolume);
+  if (auto* general = player.gameSound.get()) general->group = engine::AudioGroup::Interface;
+
+  // Abrasive on steel, heard from where the spray lands.
+  auto* contactObject = e.CreateGameObject("Sanding Contact");
+  auto* contact = contactObject->AddComponent<engine::AudioSource>();
+  contact->playOnAwake = false;
+  contact->loop = true;
+  contact->clip = sounds.sanderContact;
+  contact->spatialBlend = 0.6f;
+  contact->minDistance = 1.5f;
+  auto* follower = contactObject->AddComponent<engine::SprayContactSound>();
+  follower->motor = player.rustingMachine;
+  follower->contact = contact;
+  follower->contactVolume = kContactVolume;
+  if (sandingTool)
+    follower->spray = sandingTool->GetComponentInChildren<engine::ParticleSystem>(true);
+
+  auto* room = e.CreateGameObject("Room Tone")->AddComponent<engine::AudioSource>();
+  room->playOnAwake = false;
+  room->loop = true;
+  room->clip = sounds.roomTone;
+  room->group = engine::AudioGroup::Ambience;
+  player.roomTone = room;
+  player.sprayValveClose = sounds.sprayValveClose;
 }
 
 }  // namespace content

@@ -6,7 +6,12 @@
 
 namespace engine {
 class AudioClip;
-}
+class AudioSource;
+class Engine;
+class GameObject;
+}  // namespace engine
+
+class GamePlaySound;
 
 namespace content {
 
@@ -37,5 +42,15 @@ struct Sounds {
 
   static const Sounds& Get();
 };
+
+// How the scenes' sources are mixed, set where the scenes make them.
+// The background music: the music bus (ducked under the sander), looping.
+void SetUpMusicPlayer(engine::AudioSource& music);
+// The one-shot interface sounds (clicks, the task chime, money).
+void SetUpInterfacePlayer(engine::AudioSource& clicks);
+// The workshop's sounds around its sound player: the sander's source ducks the music and gets a
+// contact sound that follows the sanding tool's spray on the surface it touches; the room tone
+// source; the sound player's one-shot clips (valve, ratchet, clunk, bench, money).
+void AddWorkshopAudio(engine::Engine& e, GamePlaySound& player, engine::GameObject* sandingTool);
 
 }  // namespace content

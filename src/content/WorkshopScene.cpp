@@ -231,6 +231,7 @@ void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
   auto* sander = soundObject->AddComponent<engine::AudioSource>();
   sander->loop = true;
   playSound->rustingMachine = sander;
+  AddWorkshopAudio(e, *playSound, w.sandingTool);
 
   w.camera->AddComponent<PlayerInteraction>()->envInteractionDistance = 3.5f;
   w.computer->AddComponent<Computer>();

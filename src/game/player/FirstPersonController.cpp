@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GamePlaySound.h"
 #include "platform/controls/OnScreenJoystick.h"
 #include "platform/controls/VirtualInput.h"
 
@@ -165,14 +166,15 @@ void FirstPersonController::PlayFootStepAudio() {
   std::swap(sounds[static_cast<std::size_t>(n)], sounds[0]);
 }
 
+// Jumps and landings are sound effects like any other: silent while the switch is off.
 void FirstPersonController::PlayJumpSound() {
-  if (!m_AudioSource) return;
+  if (!m_AudioSource || !SoundEffectsOn()) return;
   m_AudioSource->clip = m_JumpSound;
   m_AudioSource->Play();
 }
 
 void FirstPersonController::PlayLandingSound() {
-  if (m_AudioSource) {
+  if (m_AudioSource && SoundEffectsOn()) {
     m_AudioSource->clip = m_LandSound;
     m_AudioSource->Play();
   }

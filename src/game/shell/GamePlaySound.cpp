@@ -16,6 +16,20 @@ void GamePlaySound::Awake() {
   instance = this;
 }
 
+void GamePlaySound::Start() {
+  FollowSoundSwitch();
+}
+
+void GamePlaySound::FollowSoundSwitch() {
+  engine::AudioSource* room = roomTone.get();
+  if (!room) return;
+  if (SoundEffectsOn() && !room->isPlaying()) {
+    room->Play();
+  } else if (!SoundEffectsOn()) {
+    room->Stop();
+  }
+}
+
 void GamePlaySound::SetAndPlay(engine::AudioSource* source, const engine::AudioClipPtr& clip) {
   if (!source) return;
   source->clip = clip;
@@ -31,7 +45,12 @@ void GamePlaySound::SprayGunSoundPlay(const engine::AudioClipPtr& _clip) {
 }
 
 void GamePlaySound::SprayGunSoundStop() {
-  if (sprayGun) sprayGun->Stop();
+  if (!sprayGun) return;
+  const bool wasPlaying = sprayGun->isPlaying();
+  sprayGun->Stop();
+  // The valve's click is a one-shot of the general source, so the gun's own source is stopped.
+  if (wasPlaying && sprayValveClose && gameSound && SoundEffectsOn())
+    gameSound->PlayOneShot(sprayValveClose);
 }
 
 void GamePlaySound::RustingMachineSound(const engine::AudioClipPtr& _clip) {
@@ -43,6 +62,7 @@ void GamePlaySound::RustingGunStop() {
 }
 
 void GamePlaySound::OnChangeMusicGamePlay() {
+  FollowSoundSwitch();
   FirstPersonController* body = FirstPersonController::instance.get();
   if (!body) {
     engine().log().Warning("GamePlaySound: no first-person controller to pass the sound switch to");

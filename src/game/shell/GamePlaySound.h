@@ -22,19 +22,26 @@ class GamePlaySound : public engine::Behaviour {
   engine::Ref<engine::AudioSource> gameSound;
   engine::Ref<engine::AudioSource> sprayGun;
   engine::Ref<engine::AudioSource> rustingMachine;
+  // The workshop's room tone, a loop that sounds while sound effects are on.
+  engine::Ref<engine::AudioSource> roomTone;
+  // Played once on `gameSound` when a playing spray stops: its valve closing.
+  engine::AudioClipPtr sprayValveClose;
 
   void Awake() override;
+  void Start() override;
 
   void GameSound(const engine::AudioClipPtr& _clip);
   void SprayGunSoundPlay(const engine::AudioClipPtr& _clip);
   void SprayGunSoundStop();
   void RustingMachineSound(const engine::AudioClipPtr& _clip);
   void RustingGunStop();
-  // Footsteps of the player's body sound exactly while sound effects are on.
+  // Footsteps of the player's body sound exactly while sound effects are on; the room tone
+  // follows the switch too.
   void OnChangeMusicGamePlay();
 
  private:
   void SetAndPlay(engine::AudioSource* source, const engine::AudioClipPtr& clip);
+  void FollowSoundSwitch();
 };
 
 // Whether sound effects are on: the sound controller's switch, on when there is no controller

@@ -29,11 +29,13 @@ class AudioTest : public enginetest::EngineTest {
     for (const auto& r : audio.history()) out.push_back(r.kind);
     return out;
   }
-  float Peak(int frames = 4410) {
+  // The loudest sample of the next `frames` frames, from frame `from` on.
+  float Peak(int frames = 4410, int from = 0) {
     std::vector<float> buf(static_cast<std::size_t>(frames) * 2);
     audio.Mix(buf.data(), frames, 2, 44100);
     float peak = 0;
-    for (float v : buf) peak = std::max(peak, std::fabs(v));
+    for (std::size_t i = static_cast<std::size_t>(from) * 2; i < buf.size(); ++i)
+      peak = std::max(peak, std::fabs(buf[i]));
     return peak;
   }
 
@@ -137,13 +139,16 @@ TEST_F(AudioTest, MixerRendersWhatSoundsAndSilenceOtherwise) {
   float peak = Peak();
   EXPECT_GT(peak, 0.2f);
   EXPECT_LE(peak, 0.25f + 1e-4f) << "tone amplitude 0.5 at volume 0.5";
+  // The limiter's look-ahead (a little over a millisecond) still holds the end of what was
+  // mixed before; after it, silence.
   audio.masterVolume = 0;
   engine_.Step(0.125);
-  EXPECT_EQ(Peak(), 0);
+  EXPECT_EQ(Peak(4410, 100), 0);
   audio.masterVolume = 1;
   source->Stop();
   engine_.Step(0.125);
-  EXPECT_EQ(Peak(), 0);
+  EXPECT_GT(Peak(), 0) << "a stopped voice fades out over the next buffer";
+  EXPECT_EQ(Peak(4410, 100), 0);
 }
 
 TEST_F(AudioTest, MixerRunsOnAnotherThreadWhileTheGamePlays) {
