@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "platform/painting/CoverageCounter.h"
@@ -75,6 +80,90 @@ void BM_RecountMask256(benchmark::State& state) {
                           static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_RecountMask256)->Unit(benchmark::kMicrosecond);
+
+// Peers of the recount over the same mask bytes, written the way one would without knowing the
+// mask: a 64-bit popcount of the alpha high bits (the processor's popcount instruction where it
+// has one), and a vector compare of every byte against
+// zero (signed, so alpha >= 128 is negative) whose mask is counted 32 bytes at a time.
+#if defined(__x86_64__)
+__attribute__((target("popcnt")))
+#endif
+std::size_t PlainPopcount(const std::uint8_t* data, std::size_t size) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    count += static_cast<std::size_t>(std::popcount(word & 0x8000000080000000ULL));
+  }
+  return count;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse2"))) std::size_t Sse2ComparePopcount(const std::uint8_t* data,
+                                                                std::size_t size) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(zero, v)));
+    count += static_cast<std::size_t>(__builtin_popcount(mask & 0x8888u));
+  }
+  return count;
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t Avx2ComparePopcount(const std::uint8_t* data,
+                                                                       std::size_t size) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 32 <= size; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, v)));
+    count += static_cast<std::size_t>(_mm_popcnt_u32(mask & 0x88888888u));
+  }
+  return count;
+}
+#endif
+
+template <class Count>
+void PeerCount(benchmark::State& state, Count count) {
+  engine::Log log;
+  log.SetEcho(nullptr);
+  const SurfaceProjection box = SurfaceProjection::Box({1.0f, 0.6f, 0.8f});
+  PaintableTexture texture(log, MaskSettings(), &box);
+  const auto bytes = texture.rgba();
+  if (count(bytes.data(), bytes.size()) != static_cast<std::size_t>(texture.CountOpaque()))
+    state.SkipWithError("the peer counts differently");
+  for (auto _ : state) benchmark::DoNotOptimize(count(bytes.data(), bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_PeerPlainPopcountMask256(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("popcnt")) {
+    state.SkipWithError("no popcount instruction");
+    return;
+  }
+#endif
+  PeerCount(state, PlainPopcount);
+}
+BENCHMARK(BM_PeerPlainPopcountMask256)->Unit(benchmark::kMicrosecond);
+
+// AVX2 where the processor has it, SSE2 otherwise (the label says which).
+void BM_PeerSimdPopcountMask256(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    state.SetLabel("AVX2");
+    PeerCount(state, Avx2ComparePopcount);
+  } else {
+    state.SetLabel("SSE2");
+    PeerCount(state, Sse2ComparePopcount);
+  }
+#else
+  state.SkipWithError("no x86 vector unit here");
+#endif
+}
+BENCHMARK(BM_PeerSimdPopcountMask256)->Unit(benchmark::kMicrosecond);
 
 // Working out a part's starting rust on a 256 x 256 mask: done once per part, the first time
 // the part is sprayed or drawn, so a window's first frame pays it for every part in view.

@@ -1,10 +1,10 @@
 #include "platform/painting/PaintableTexture.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <string>
+
+#include "platform/painting/AlphaCount.h"
 
 namespace platform::painting {
 
@@ -350,26 +350,9 @@ void PaintableTexture::AdvanceStage() {
 
 int PaintableTexture::CountOpaque() const {
   EnsureBuilt();
-  const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(pixels_);
-  const std::size_t texels = static_cast<std::size_t>(texelCount());
-  std::size_t i = 0;
-  std::uint64_t count = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Two texels per 64-bit word, their alpha high bits at bits 31 and 63. Eight words at a time
-    // are summed into byte lanes (at most 8 each, so no carries), then widened into 32-bit lanes
-    // once per block: about the cost of just reading the bytes.
-    std::uint64_t lanes = 0;
-    for (; i + 16 <= texels; i += 16) {
-      std::uint64_t words[8];
-      std::memcpy(words, data + i * 4, sizeof words);
-      std::uint64_t block = 0;
-      for (std::uint64_t word : words) block += (word >> 7) & 0x0100000001000000ULL;
-      lanes += (block >> 24) & 0x000000ff000000ffULL;
-    }
-    count = (lanes & 0xffffffffULL) + (lanes >> 32);
-  }
-  for (; i < texels; ++i) count += data[i * 4 + 3] >> 7;
-  return static_cast<int>(count);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(pixels_);
+  return static_cast<int>(
+      AlphaCount::Count({data, static_cast<std::size_t>(texelCount()) * sizeof(engine::Color32)}));
 }
 
 int PaintableTexture::RecountRemaining() const {
