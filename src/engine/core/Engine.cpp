@@ -53,6 +53,12 @@ void Engine::SetScreenInsets(float top, float bottom) {
 
 // ---------------------------------------------------------------- objects
 
+ComponentType& Engine::ComponentTypeOf(const void* key) {
+  std::unique_ptr<ComponentType>& type = componentTypes_[key];
+  if (!type) type = std::make_unique<ComponentType>();
+  return *type;
+}
+
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   auto object = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = object.get();
@@ -105,7 +111,7 @@ void Engine::DestroyNow(GameObject* object) {
   }
   for (GameObject* o : subtree)
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (auto* b = c->As<Behaviour>()) {
         if (b->enableSent_) {
           b->enableSent_ = false;
           b->OnDisable();
@@ -116,7 +122,7 @@ void Engine::DestroyNow(GameObject* object) {
   for (GameObject* o : subtree)
     for (auto& c : o->components_) {
       c->OnDetach();
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) gone.insert(b);
+      if (auto* b = c->As<Behaviour>()) gone.insert(b);
     }
   RemoveBehaviours([&](Behaviour* b) { return gone.contains(b); });
   std::erase_if(deferred_, [&](Behaviour* b) { return gone.contains(b); });
@@ -137,7 +143,7 @@ void Engine::DestroyNow(GameObject* object) {
 
 void Engine::DestroyComponentNow(Component* component) {
   GameObject& owner = component->gameObject();
-  if (auto* b = dynamic_cast<Behaviour*>(component)) {
+  if (auto* b = component->As<Behaviour>()) {
     if (b->enableSent_) {
       b->enableSent_ = false;
       b->OnDisable();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -159,6 +160,9 @@ class Engine {
   }
 
   // --- internal, used by GameObject and Behaviour ---
+  // The lookup answers of one concrete component type (KeyOf its type), kept for the engine's
+  // life.
+  ComponentType& ComponentTypeOf(const void* key);
   void ComponentAdded(Behaviour* behaviour);
   void ActivityChanged(Behaviour& behaviour, bool activeNow);
   void EnabledChanged(Behaviour& behaviour);
@@ -197,6 +201,7 @@ class Engine {
   float screenInsetBottom_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unordered_map<const void*, std::unique_ptr<ComponentType>> componentTypes_;
   std::uint64_t nextCreation_ = 1;
   std::vector<Behaviour*> behaviours_;  // creation order
   // One byte per entry of behaviours_: whether the frame starts it, updates it or neither. The

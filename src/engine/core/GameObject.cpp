@@ -48,7 +48,7 @@ void GameObject::CacheActivity(bool active) {
 void GameObject::RefreshBehaviours() {
   const bool live = activeInHierarchy_ && !destroyRequested_;
   for (auto& c : components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = c->As<Behaviour>()) {
       b->ownerLive_ = live;
       engine_.UpdateGate(*b);
     }
@@ -59,19 +59,20 @@ void GameObject::NotifyActivity(bool active, bool changedHere) {
   if (!changedHere && !activeSelf_) return;
   for (auto& c : components_) {
     c->OnHierarchyActiveChanged(active);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) engine_.ActivityChanged(*b, active);
+    if (auto* b = c->As<Behaviour>()) engine_.ActivityChanged(*b, active);
   }
   // Copy: callbacks may re-parent children.
   std::vector<Transform*> children = transform_.children_;
   for (Transform* child : children) child->gameObject().NotifyActivity(active, false);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, const void* type) {
   Component* raw = component.get();
   raw->owner_ = this;
+  raw->type_ = &engine_.ComponentTypeOf(type);
   components_.push_back(std::move(component));
   raw->OnAttach();
-  if (auto* b = dynamic_cast<Behaviour*>(raw)) engine_.ComponentAdded(b);
+  if (auto* b = raw->As<Behaviour>()) engine_.ComponentAdded(b);
 }
 
 void GameObject::RemoveComponent(Component* component) {

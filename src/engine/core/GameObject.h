@@ -46,21 +46,21 @@ class GameObject : public Object {
   T* AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    Attach(std::move(component));
+    Attach(std::move(component), KeyOf<T>());
     return raw;
   }
 
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = c->template As<T>()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = c->template As<T>()) out.push_back(t);
     return out;
   }
   // Depth first, self first; inactive objects are skipped unless asked for.
@@ -97,11 +97,12 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = c->template As<T>()) out.push_back(t);
     for (Transform* c : transform_.children())
       c->gameObject().CollectInChildren<T>(out, includeInactive);
   }
-  void Attach(std::unique_ptr<Component> component);
+  // `type` is the key of the component's concrete type.
+  void Attach(std::unique_ptr<Component> component, const void* type);
   // Sets the cached flag of this object and of its descendants that are active themselves.
   void CacheActivity(bool active);
   // Brings the behaviours' mirror of this object's state up to date.
