@@ -55,9 +55,12 @@ void BM_ShapeArabicLine(benchmark::State& state) {
   while (line.size() < 2 * 80) line += word;
   line += "Tank 42 ";
   line += word + word;
+  // A fixer kept from one text to the next, as a label's component keeps it.
+  platform::ArabicFixer fixer;
+  std::string shaped;
   for (auto _ : state) {
-    std::string shaped = platform::ArabicFixer::Fix(line, true, true);
-    benchmark::DoNotOptimize(shaped);
+    fixer.Shape(line, true, true, shaped);
+    benchmark::DoNotOptimize(shaped.data());
   }
 }
 BENCHMARK(BM_ShapeArabicLine)->Unit(benchmark::kMicrosecond);

@@ -88,7 +88,8 @@ BENCHMARK(BM_RecountMask256)->Unit(benchmark::kMicrosecond);
 #if defined(__x86_64__)
 __attribute__((target("popcnt")))
 #endif
-std::size_t PlainPopcount(const std::uint8_t* data, std::size_t size) {
+std::size_t
+PlainPopcount(const std::uint8_t* data, std::size_t size) {
   std::size_t count = 0;
   for (std::size_t i = 0; i + 8 <= size; i += 8) {
     std::uint64_t word;

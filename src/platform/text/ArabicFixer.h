@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +19,10 @@ namespace platform {
 // mirrored. Bidi control characters are consumed and do not reach the output.
 //
 // Input is UTF-8; ill-formed bytes become U+FFFD. Output is UTF-8.
+//
+// A fixer object keeps its working buffers from one text to the next, so a component that
+// shapes every text it shows allocates only while its texts grow; the static Fix shapes with a
+// fixer of its own.
 class ArabicFixer {
  public:
   // `showTashkeel` false drops the Arabic diacritic marks (harakat, shadda, sukun, tanwin and
@@ -24,8 +30,22 @@ class ArabicFixer {
   static std::string Fix(std::string_view text, bool showTashkeel = true,
                          bool useHinduNumbers = true);
 
+  // The same shaping into `out` (replaced), with this fixer's buffers.
+  void Shape(std::string_view text, bool showTashkeel, bool useHinduNumbers, std::string& out);
+
   // True for the diacritic marks that `showTashkeel` = false removes.
   static bool IsTashkeel(char32_t codePoint);
+
+ private:
+  void ShapeLine(std::string_view line, bool showTashkeel, bool useHinduNumbers, std::string& out);
+  void AppendText(std::string& out, bool dropSpent) const;
+
+  // One line's code points and FriBidi's per-character data, sized for the longest line yet.
+  std::vector<std::uint32_t> text_;
+  std::vector<std::uint32_t> types_;
+  std::vector<std::uint32_t> brackets_;
+  std::vector<signed char> levels_;
+  std::vector<std::uint8_t> joining_;
 };
 
 }  // namespace platform

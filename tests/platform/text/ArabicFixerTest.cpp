@@ -1,9 +1,11 @@
 #include "platform/text/ArabicFixer.h"
 
+#include <fribidi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/text/Utf8.h"
 
@@ -165,6 +167,59 @@ TEST(ArabicFixerInput, IllFormedUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(Shaped(Utf8::Decode(std::string("\xFF\xD8\xA8", 3))), CodePoints(U"\uFE8F\uFFFD"));
   EXPECT_EQ(ArabicFixer::Fix(std::string("\xE0\x80\xAF", 3), true, false),
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// FriBidi's whole sequence on one line, mirroring left to its shaping step; the fillers its
+// ligatures leave are dropped, as the fixer drops them.
+std::u32string FriBidiReference(std::u32string text) {
+  const auto n = static_cast<FriBidiStrIndex>(text.size());
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  std::vector<FriBidiLevel> levels(text.size());
+  std::vector<FriBidiArabicProp> joining(text.size());
+  auto* str = reinterpret_cast<FriBidiChar*>(text.data());
+  fribidi_get_bidi_types(str, n, types.data());
+  fribidi_get_bracket_types(str, n, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                                levels.data()),
+            0);
+  fribidi_get_joining_types(str, n, joining.data());
+  fribidi_join_arabic(types.data(), n, levels.data(), joining.data());
+  constexpr FriBidiFlags kFlags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
+  fribidi_shape(kFlags, levels.data(), n, joining.data(), str);
+  EXPECT_NE(
+      fribidi_reorder_line(kFlags, types.data(), n, 0, direction, levels.data(), str, nullptr), 0);
+  std::erase(text, FRIBIDI_CHAR_FILL);
+  return text;
+}
+
+// One fixer shapes a run of texts, long and short, with and without marks and digits, in any
+// order: what it kept from the texts before never shows in the next one, and each answer is
+// FriBidi's (brackets and other mirrored signs at every level included).
+TEST(ArabicFixerReuse, AFixerKeptBetweenTextsShapesEachAsFriBidiDoes) {
+  const std::u32string texts[] = {
+      U"\u0645\u0631\u062D\u0628\u0627 [Tank 42] \u0645\u0631\u062D\u0628\u0627 <\u0628> {x}",
+      U"\u0628",
+      U"(\u0646\u0635) and (latin) \u00AB\u0628\u00BB 3 < 4",
+      U"Hello (World) \u0628\u0650\u0633\u0652\u0645\u0650 \u2039a\u203A",
+      U"",
+      U"\u0644\u0627 \u0644\u0623 \u0644\u0625 \u0644\u0622 \u2264\u2265 \u2208 \u0661\u0662",
+      U"\u0643\u062A\u0628 12",
+  };
+  platform::ArabicFixer fixer;
+  std::string out;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::u32string& text : texts) {
+      SCOPED_TRACE(CodePoints(text));
+      fixer.Shape(Utf8::Encode(text), true, false, out);
+      EXPECT_EQ(CodePoints(Utf8::Decode(out)),
+                text.empty() ? "" : CodePoints(FriBidiReference(text)));
+      EXPECT_EQ(out, ArabicFixer::Fix(Utf8::Encode(text), true, false));
+      fixer.Shape(Utf8::Encode(text), false, true, out);
+      EXPECT_EQ(out, ArabicFixer::Fix(Utf8::Encode(text), false, true));
+    }
+  }
 }
 
 }  // namespace
