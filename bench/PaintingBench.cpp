@@ -86,10 +86,11 @@ BENCHMARK(BM_RecountMask256)->Unit(benchmark::kMicrosecond);
 // has one), and a vector compare of every byte against
 // zero (signed, so alpha >= 128 is negative) whose mask is counted 32 bytes at a time.
 #if defined(__x86_64__)
-__attribute__((target("popcnt")))
+#define TW_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#else
+#define TW_POPCOUNT_TARGET
 #endif
-std::size_t
-PlainPopcount(const std::uint8_t* data, std::size_t size) {
+TW_POPCOUNT_TARGET std::size_t PlainPopcount(const std::uint8_t* data, std::size_t size) {
   std::size_t count = 0;
   for (std::size_t i = 0; i + 8 <= size; i += 8) {
     std::uint64_t word;
