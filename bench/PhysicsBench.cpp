@@ -179,4 +179,22 @@ void BM_CharacterControllerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterControllerMove)->Unit(benchmark::kMicrosecond);
 
+// One Move of the controller standing still on the floor among the 500 colliders: gravity
+// alone, no input, as the player stands most of the time.
+void BM_CharacterControllerAtRest(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto* player = e->CreateGameObject("Player");
+  player->transform().setPosition({0.3f, 1.1f, 0.2f});
+  auto* cc = player->AddComponent<engine::CharacterController>();
+  cc->setReusesRestingMoves(state.range(0) != 0);
+  e->Get<engine::PhysicsWorld>().SyncTransforms();
+  const Vector3 gravity = Vector3{0, -10, 0} * 0.02f;
+  for (int i = 0; i < 20; ++i) cc->Move(gravity);
+  for (auto _ : state) cc->Move(gravity);
+  if (!cc->isGrounded()) state.SkipWithError("the controller is not standing on the floor");
+  state.counters["reused"] = static_cast<double>(cc->reusedMoves());
+}
+BENCHMARK(BM_CharacterControllerAtRest)->ArgName("reuse")->Arg(0)->Arg(1);
+
 }  // namespace

@@ -198,6 +198,19 @@ void CharacterController::setSkinWidth(float width) {
   if (CheckDimension(width, "skin width")) skinWidth_ = width;
 }
 
+void CharacterController::setReusesRestingMoves(bool reuse) {
+  reuseResting_ = reuse;
+  resting_.reset();
+}
+
+bool CharacterController::Matches(const RestingMove& rest, const Vector3& start,
+                                  const Vector3& motion, std::uint64_t revision) const {
+  // Exact comparisons: the answer is reused only for the very same question.
+  return rest.revision == revision && rest.start == start && rest.motion == motion &&
+         rest.flagsBefore == collisionFlags_ && rest.skinWidth == skinWidth_ &&
+         rest.slopeLimit == slopeLimit_ && rest.stepOffset == stepOffset_;
+}
+
 ColliderShape CharacterController::shape() const {
   return {ColliderShape::Kind::Capsule, center_, {radius_, height_, radius_}};
 }
@@ -222,30 +235,61 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   Vector3 start = FromBt(pose.getOrigin());
   Vector3 offset = start - transform().position();
   Vector3 pos = start;
-  Mover mover(impl, *self, skinWidth_, slopeLimit_);
-  mover.Depenetrate(pos);
-
   const Vector3 up = Vector3::up();
   float vertical = Vector3::Dot(motion, up);
   Vector3 side = motion - up * vertical;
   bool movingSideways = side.sqrMagnitude() > 1e-12f;
-  float stepUp = isGrounded() && movingSideways ? stepOffset_ : 0.0f;
-  float rise = std::max(vertical, 0.0f);
 
-  // Up: the upward motion, then the step offset on top of it.
-  float beforeUp = pos.y;
-  if (rise + stepUp > 0) mover.Slide(pos, up * (rise + stepUp), Mover::Pass::Up);
-  float climbed = pos.y - beforeUp;
-  if (mover.ceiling() && vertical > 0 && climbed < rise + stepUp - 1e-5f) mover.NoteAbove();
-  float stepUsed = std::clamp(climbed - rise, 0.0f, stepUp);
+  CollisionFlags flags = CollisionFlags::None;
+  std::vector<ControllerColliderHit> reports;
+  const bool reused = reuseResting_ && resting_ && Matches(*resting_, start, motion, impl.revision);
+  if (reused) {
+    flags = resting_->flags;
+    reports = resting_->reports;
+    ++reusedMoves_;
+  } else {
+    Mover mover(impl, *self, skinWidth_, slopeLimit_);
+    mover.Depenetrate(pos);
 
-  if (movingSideways) mover.Slide(pos, side, Mover::Pass::Side);
-  if (stepUsed > 0) mover.AllowStep(start.y - mover.bottom(), stepUsed, side);
+    float stepUp = isGrounded() && movingSideways ? stepOffset_ : 0.0f;
+    float rise = std::max(vertical, 0.0f);
 
-  // Down: the downward motion, plus the step taken on the way up.
-  float drop = std::max(-vertical, 0.0f) + stepUsed;
-  if (drop > 0) mover.Slide(pos, up * -drop, Mover::Pass::Down);
+    // Up: the upward motion, then the step offset on top of it.
+    float beforeUp = pos.y;
+    if (rise + stepUp > 0) mover.Slide(pos, up * (rise + stepUp), Mover::Pass::Up);
+    float climbed = pos.y - beforeUp;
+    if (mover.ceiling() && vertical > 0 && climbed < rise + stepUp - 1e-5f) mover.NoteAbove();
+    float stepUsed = std::clamp(climbed - rise, 0.0f, stepUp);
 
+    if (movingSideways) mover.Slide(pos, side, Mover::Pass::Side);
+    if (stepUsed > 0) mover.AllowStep(start.y - mover.bottom(), stepUsed, side);
+
+    // Down: the downward motion, plus the step taken on the way up.
+    float drop = std::max(-vertical, 0.0f) + stepUsed;
+    if (drop > 0) mover.Slide(pos, up * -drop, Mover::Pass::Down);
+    flags = mover.flags();
+
+    // One callback per touched collider, in the order they were touched.
+    for (const Mover::Hit& h : mover.hits()) {
+      Collider* c = h.slot->collider;
+      if (std::any_of(reports.begin(), reports.end(),
+                      [&](const ControllerColliderHit& r) { return r.collider == c; }))
+        continue;
+      ControllerColliderHit hit;
+      hit.controller = this;
+      hit.collider = c;
+      hit.rigidbody = h.slot->body ? h.slot->body->rb : nullptr;
+      hit.gameObject = &c->gameObject();
+      hit.transform = &c->transform();
+      hit.point = h.point;
+      hit.normal = h.normal;
+      hit.moveDirection = h.direction;
+      hit.moveLength = h.length;
+      reports.push_back(hit);
+    }
+  }
+
+  const CollisionFlags flagsBefore = collisionFlags_;
   transform().setPosition(pos - offset);
   impl.PlaceProxy(*self, btTransform(btQuaternion::getIdentity(), ToBt(pos)));
   self->version = transform().version();
@@ -253,27 +297,21 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   const Time& time = engine().time();
   float dt = time.inFixedStep ? static_cast<float>(Time::kFixedDeltaTime) : time.deltaTime;
   velocity_ = dt > 0 ? (pos - start) / dt : Vector3::zero();
-  collisionFlags_ = mover.flags();
+  collisionFlags_ = flags;
 
-  // One callback per touched collider, in the order they were touched.
-  std::vector<ControllerColliderHit> reports;
-  for (const Mover::Hit& h : mover.hits()) {
-    Collider* c = h.slot->collider;
-    if (std::any_of(reports.begin(), reports.end(),
-                    [&](const ControllerColliderHit& r) { return r.collider == c; }))
-      continue;
-    ControllerColliderHit hit;
-    hit.controller = this;
-    hit.collider = c;
-    hit.rigidbody = h.slot->body ? h.slot->body->rb : nullptr;
-    hit.gameObject = &c->gameObject();
-    hit.transform = &c->transform();
-    hit.point = h.point;
-    hit.normal = h.normal;
-    hit.moveDirection = h.direction;
-    hit.moveLength = h.length;
-    reports.push_back(hit);
+  // At rest on the ground under a purely downward motion: the same move from here, in this
+  // world, says the same again. The world's count is read after this controller's own proxy
+  // was placed, which changes nothing its sweeps see.
+  if (!reused) {
+    if (pos == start && !movingSideways && vertical < 0 && Any(flags & CollisionFlags::Below))
+      resting_ = RestingMove{start,       motion,      impl.revision, flagsBefore, skinWidth_,
+                             slopeLimit_, stepOffset_, flags,         reports};
+    else
+      resting_.reset();
+  } else {
+    resting_->revision = impl.revision;
   }
+
   if (!reports.empty()) {
     std::vector<Ref<Behaviour>> receivers;
     for (Behaviour* b : gameObject().GetComponents<Behaviour>()) receivers.emplace_back(b);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -46,7 +50,31 @@ class CharacterController : public Collider {
 
   ColliderShape shape() const override;
 
+  // While the controller rests on the ground and each Move asks for the same motion with no
+  // sideways part (gravity alone: no input), from the same place, in a world in which nothing
+  // the sweeps see has changed, the answer is the last one, so Move gives it without sweeping
+  // again. On by default; off makes every Move sweep (tests compare the two).
+  bool reusesRestingMoves() const { return reuseResting_; }
+  void setReusesRestingMoves(bool reuse);
+  // Moves answered from the resting move, for tools and tests.
+  long reusedMoves() const { return reusedMoves_; }
+
  private:
+  // The last Move that ended at rest on the ground, and what it said.
+  struct RestingMove {
+    Vector3 start;
+    Vector3 motion;
+    std::uint64_t revision = 0;
+    CollisionFlags flagsBefore = CollisionFlags::None;
+    float skinWidth = 0;
+    float slopeLimit = 0;
+    float stepOffset = 0;
+    CollisionFlags flags = CollisionFlags::None;
+    std::vector<ControllerColliderHit> reports;
+  };
+  bool Matches(const RestingMove& rest, const Vector3& start, const Vector3& motion,
+               std::uint64_t revision) const;
+
   Vector3 center_;
   float radius_ = 0.5f;
   float height_ = 2.0f;
@@ -55,6 +83,9 @@ class CharacterController : public Collider {
   float skinWidth_ = 0.08f;
   CollisionFlags collisionFlags_ = CollisionFlags::None;
   Vector3 velocity_;
+  bool reuseResting_ = true;
+  std::optional<RestingMove> resting_;
+  long reusedMoves_ = 0;
 };
 
 }  // namespace engine

@@ -218,6 +218,7 @@ btTransform PhysicsWorld::Impl::BodyPose(const BodySlot& body) const {
 }
 
 void PhysicsWorld::Impl::PlaceProxy(ColliderSlot& slot, const btTransform& pose) {
+  ++revision;
   slot.proxy->setWorldTransform(pose);
   slot.proxy->setInterpolationWorldTransform(pose);
   if (slot.inWorld) world.updateSingleAabb(slot.proxy.get());
@@ -229,6 +230,7 @@ void PhysicsWorld::Impl::WakeBodies() {
 }
 
 void PhysicsWorld::Impl::Refresh(ColliderSlot& slot) {
+  ++revision;
   BodySlot* oldBody = slot.body;
   if (slot.inWorld) {
     world.removeCollisionObject(slot.proxy.get());

@@ -146,6 +146,10 @@ struct PhysicsWorld::Impl {
   };
   std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
 
+  // Rises whenever anything the queries see changes: a proxy placed, added, removed or
+  // re-shaped. Equal counts mean an identical query gets an identical answer.
+  std::uint64_t revision = 0;
+
   // Leaves that joined the broadphase's resting tree since it was last rebuilt, and its size
   // after the last step (Bullet moves proxies into it only while stepping).
   int restingInserts = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/physics/PhysicsFixture.h"
 
@@ -320,6 +321,116 @@ TEST_F(CharacterControllerTest, RaysAndDynamicBodiesSeeTheController) {
   // From inside its own capsule (the player's view), a ray does not see it.
   auto view = physics().Raycast({0, 1.6f, 0}, {1, 0, 0}, 10);
   EXPECT_FALSE(view);
+}
+
+// Resting moves that are answered from the last one must say exactly what the sweeps would have
+// said. Two identical worlds run the same script, one controller reusing resting moves and one
+// sweeping every time; between the long rests the script changes everything the sweeps could
+// see (the floor moved, disabled, made a trigger; a box pushed into the capsule; a ball dropped
+// on it; a walk; a new skin width), and every step both must report the same to the last bit.
+class RestingMoveTwin {
+ public:
+  explicit RestingMoveTwin(const engine::EngineOptions& options) : engine(options) {
+    engine.log().StartCapture();
+    floor = engine.CreateGameObject("Floor");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floorBox = floor->AddComponent<engine::BoxCollider>();
+    floorBox->setSize({40, 1, 40});
+    auto* o = engine.CreateGameObject("Player");
+    o->transform().setPosition({0, 1.2f, 0});
+    controller = o->AddComponent<engine::CharacterController>();
+    controller->setRadius(0.5f);
+    controller->setHeight(2.0f);
+    walker = o->AddComponent<Walker>();
+    probe = o->AddComponent<ContactProbe>();
+  }
+
+  void Script(int step) {
+    switch (step) {
+      case 60:
+        floor->transform().setPosition({0, -0.4f, 0});
+        break;
+      case 100: {
+        auto* box = engine.CreateGameObject("Crate");
+        box->transform().setPosition({0.6f, 0.3f, 0});
+        box->AddComponent<engine::BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+        break;
+      }
+      case 140:
+        floorBox->setEnabled(false);
+        break;
+      case 146:
+        floorBox->setEnabled(true);
+        floor->transform().setPosition({0, -1.5f, 0});
+        break;
+      case 180: {
+        auto* ball = engine.CreateGameObject("Ball");
+        ball->transform().setPosition({0.2f, 3.5f, 0});
+        ball->AddComponent<engine::SphereCollider>()->setRadius(0.3f);
+        ball->AddComponent<engine::Rigidbody>();
+        break;
+      }
+      case 230:
+        walker->walk = {1.5f, 0, 0};
+        break;
+      case 250:
+        walker->walk = {};
+        break;
+      case 290:
+        controller->setSkinWidth(0.05f);
+        break;
+      case 330:
+        floorBox->setIsTrigger(true);
+        break;
+      default:
+        break;
+    }
+  }
+
+  engine::Engine engine;
+  engine::GameObject* floor;
+  engine::BoxCollider* floorBox;
+  engine::CharacterController* controller;
+  Walker* walker;
+  ContactProbe* probe;
+};
+
+TEST_F(CharacterControllerTest, ResumedRestingMovesSayWhatTheSweepsWouldHaveSaid) {
+  RestingMoveTwin reusing(MakeOptions(dir_));
+  RestingMoveTwin sweeping(MakeOptions(dir_));
+  sweeping.controller->setReusesRestingMoves(false);
+  auto step = [](RestingMoveTwin& t) {
+    double target = t.engine.time().fixedTime + engine::Time::kFixedDeltaTime - 1e-6;
+    while (t.engine.time().fixedTime < target) t.engine.Step(engine::Time::kFixedDeltaTime / 2);
+  };
+  for (int i = 0; i < 360; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    reusing.Script(i);
+    sweeping.Script(i);
+    step(reusing);
+    step(sweeping);
+    const engine::CharacterController& a = *reusing.controller;
+    const engine::CharacterController& b = *sweeping.controller;
+    ASSERT_EQ(a.transform().position(), b.transform().position());
+    ASSERT_EQ(a.collisionFlags(), b.collisionFlags());
+    ASSERT_EQ(a.velocity(), b.velocity());
+    ASSERT_EQ(reusing.probe->events, sweeping.probe->events);
+    ASSERT_EQ(reusing.probe->hits.size(), sweeping.probe->hits.size());
+    for (std::size_t h = 0; h < reusing.probe->hits.size(); ++h) {
+      const auto& x = reusing.probe->hits[h];
+      const auto& y = sweeping.probe->hits[h];
+      ASSERT_EQ(x.point, y.point);
+      ASSERT_EQ(x.normal, y.normal);
+      ASSERT_EQ(x.moveDirection, y.moveDirection);
+      ASSERT_EQ(x.moveLength, y.moveLength);
+      ASSERT_EQ(x.controller, a.gameObject().GetComponent<engine::CharacterController>());
+    }
+  }
+  // The script ends with the floor a trigger: the controller fell through it.
+  EXPECT_FALSE(reusing.controller->isGrounded());
+  // Most steps were rests, and they were answered without sweeping.
+  EXPECT_GT(reusing.controller->reusedMoves(), 120);
+  EXPECT_EQ(sweeping.controller->reusedMoves(), 0);
 }
 
 }  // namespace
