@@ -218,11 +218,13 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::DeliverCollisions() {
   if (events_.empty()) return;
+  ++deliveries_;
   GameObject& self = gameObject();
   std::vector<Ref<Behaviour>> receivers;
   for (std::size_t i = 0; i < events_.size(); ++i) {
     ParticleCollisionEvent event = events_[i];
     current_ = &event;
+    currentIndex_ = i;
     // Each hit goes to the listeners there were when it is reported (one may add or remove
     // listeners); the list is copied again only after such a change.
     if (listenerSnapshotVersion_ != listenersVersion_) {
@@ -235,7 +237,7 @@ void ParticleSystem::DeliverCollisions() {
     if (!c) continue;
     receivers.clear();
     for (const auto& component : c->gameObject().components())
-      if (auto* b = dynamic_cast<Behaviour*>(component.get())) receivers.emplace_back(b);
+      if (auto* b = component->As<Behaviour>()) receivers.emplace_back(b);
     for (auto& ref : receivers) {
       Behaviour* b = ref.get();
       if (b && b->awoken() && b->isActiveAndEnabled()) b->OnParticleCollision(self);

@@ -149,6 +149,11 @@ class ParticleSystem : public Behaviour {
                          std::vector<ParticleCollisionEvent>& out) const;
   // The hit being reported, during OnParticleCollision and listener calls; otherwise nullptr.
   const ParticleCollisionEvent* currentCollision() const { return current_; }
+  // While a hit is reported: its index in collisionEvents(). Receivers that work a whole step's
+  // hits at once (a paintable stamping them in one pass) take the rest of the list from here.
+  std::size_t currentCollisionIndex() const { return currentIndex_; }
+  // Counts the steps whose hits were reported, so a receiver can tell one step's from the next.
+  std::uint64_t collisionDeliveries() const { return deliveries_; }
 
   using CollisionListener = std::function<void(ParticleSystem&, const ParticleCollisionEvent&)>;
   int AddCollisionListener(CollisionListener listener);
@@ -177,6 +182,8 @@ class ParticleSystem : public Behaviour {
   std::vector<SegmentHit> hits_;
   std::vector<ParticleCollisionEvent> events_;
   const ParticleCollisionEvent* current_ = nullptr;
+  std::size_t currentIndex_ = 0;
+  std::uint64_t deliveries_ = 0;
   std::vector<std::pair<int, CollisionListener>> listeners_;
   // The listeners as DeliverCollisions last copied them, and change counts to tell when to copy.
   std::vector<std::pair<int, CollisionListener>> listenerSnapshot_;

@@ -21,6 +21,11 @@ void Paintable::RemoveTexture(const PaintableTexture& texture) {
 
 StampOutcome Paintable::HandleHit(const engine::Vector3& point, const engine::Vector3& normal,
                                   const Brush& brush) {
+  const Hit hit{point, normal};
+  return HandleHits(std::span<const Hit>(&hit, 1), brush);
+}
+
+StampOutcome Paintable::HandleHits(std::span<const Hit> hits, const Brush& brush) {
   // Hits arrive by the hundred per frame, so each kind of fault is reported once.
   if (!valid_) {
     if (!warnedSurface_) {
@@ -29,13 +34,18 @@ StampOutcome Paintable::HandleHit(const engine::Vector3& point, const engine::Ve
     }
     return {};
   }
-  if (!point.isFinite()) {
-    if (!warnedPoint_) {
-      log_.Warning("Paint hit ignored: hit point is not finite");
-      warnedPoint_ = true;
+  footprints_.clear();
+  for (const Hit& hit : hits) {
+    if (!hit.point.isFinite()) {
+      if (!warnedPoint_) {
+        log_.Warning("Paint hit ignored: hit point is not finite");
+        warnedPoint_ = true;
+      }
+      continue;
     }
-    return {};
+    footprints_.push_back(surface_.Footprint(hit.point, hit.normal, brush.radius));
   }
+  if (footprints_.empty()) return {};
   if (textures_.empty()) {
     if (!warnedEmpty_) {
       log_.Warning("Paint hit ignored: the paintable has no paintable texture");
@@ -43,10 +53,9 @@ StampOutcome Paintable::HandleHit(const engine::Vector3& point, const engine::Ve
     }
     return {};
   }
-  UvFootprint footprint = surface_.Footprint(point, normal, brush.radius);
   StampOutcome total;
   for (PaintableTexture* texture : textures_) {
-    StampOutcome one = texture->Stamp(brush, footprint);
+    StampOutcome one = texture->Stamp(brush, footprints_);
     total.accepted = total.accepted || one.accepted;
     total.texelsChanged += one.texelsChanged;
   }

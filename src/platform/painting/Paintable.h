@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -31,11 +32,20 @@ class Paintable {
   StampOutcome HandleHit(const engine::Vector3& point, const engine::Vector3& normal,
                          const Brush& brush);
 
+  struct Hit {
+    engine::Vector3 point;
+    engine::Vector3 normal;
+  };
+  // Many hits of one brush, stamped in one pass per texture: the same result as handling them
+  // one by one in their order. Hits whose point is not finite are logged and skipped.
+  StampOutcome HandleHits(std::span<const Hit> hits, const Brush& brush);
+
  private:
   engine::Log& log_;
   SurfaceProjection surface_;
   bool valid_;
   std::vector<PaintableTexture*> textures_;
+  std::vector<UvFootprint> footprints_;  // scratch of HandleHits
   bool warnedPoint_ = false;
   bool warnedEmpty_ = false;
   bool warnedSurface_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider.h"
 #include "platform/painting/SprayBrush.h"
 
 namespace platform::painting {
@@ -55,9 +56,10 @@ const PaintableComponent::Frame& PaintableComponent::CurrentFrame() {
 
 void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
   const Spray& cached = SprayOf(other);
-  const engine::ParticleSystem* system = cached.system.get();
+  engine::ParticleSystem* system = cached.system.get();
   const engine::ParticleCollisionEvent* hit = system ? system->currentCollision() : nullptr;
   if (!hit) return;
+  if (batch_.system.get() == system && batch_.delivery == system->collisionDeliveries()) return;
   const SprayBrush* spray = cached.brush.get();
   if (!spray || !spray->enabled()) {
     // Any spray can land on a part; one that carries no brush simply leaves no mark.
@@ -76,16 +78,27 @@ void PaintableComponent::OnParticleCollision(engine::GameObject& other) {
     }
     return;
   }
+  batch_ = {system, system->collisionDeliveries()};
   const Frame& frame = CurrentFrame();
-  const engine::Vector3 point = frame.worldToLocal.MultiplyPoint(hit->intersection);
-  // Normals take the inverse transpose of the scale: rotate back, then multiply by the scale.
-  engine::Vector3 normal = frame.inverseRotation * hit->normal;
   const engine::Vector3& scale = frame.scale;
-  normal = {normal.x * scale.x, normal.y * scale.y, normal.z * scale.z};
+  batchHits_.clear();
+  const auto& events = system->collisionEvents();
+  const engine::GameObject& self = gameObject();
+  // This hit and the step's later hits on this object, in their order.
+  for (std::size_t i = system->currentCollisionIndex(); i < events.size(); ++i) {
+    const engine::ParticleCollisionEvent& e = events[i];
+    const engine::Collider* collider = e.collider.get();
+    if (!collider || &collider->gameObject() != &self) continue;
+    // Normals take the inverse transpose of the scale: rotate back, then multiply by the scale.
+    engine::Vector3 normal = frame.inverseRotation * e.normal;
+    normal = {normal.x * scale.x, normal.y * scale.y, normal.z * scale.z};
+    batchHits_.push_back({frame.worldToLocal.MultiplyPoint(e.intersection), normal});
+  }
   DropLostTextures();
   for (const auto& [component, texture] : linked_) component->Sprayed();
-  ++hits_;
-  paintable_->HandleHit(point, normal, spray->brush);
+  hits_ += static_cast<long>(batchHits_.size());
+  ++passes_;
+  paintable_->HandleHits(batchHits_, spray->brush);
 }
 
 }  // namespace platform::painting

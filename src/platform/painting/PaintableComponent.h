@@ -19,7 +19,9 @@ class SprayBrush;
 // The scene form of Paintable, on a part's mesh: takes the particle hits of sprays on the mesh's
 // collider and stamps the brush each spray carries (SprayBrush on the particle system's object)
 // onto the linked paintable textures. Hits are converted into the mesh's own frame, in which the
-// surface shape is centred.
+// surface shape is centred. A spray's step reports its hits one by one; at the first one on
+// this object the paintable takes every hit of that step on the object and stamps them in one
+// pass, and the later reports of the step find them done.
 class PaintableComponent : public engine::Behaviour {
  public:
   // Sets the shape hits are mapped through. Until configured, hits are ignored.
@@ -31,6 +33,8 @@ class PaintableComponent : public engine::Behaviour {
 
   // Hits stamped so far (accepted or not), for tools and tests.
   long hitCount() const { return hits_; }
+  // Stamp passes so far: one per spray step that hit the part, however many droplets landed.
+  long passCount() const { return passes_; }
 
   void OnParticleCollision(engine::GameObject& other) override;
 
@@ -57,7 +61,17 @@ class PaintableComponent : public engine::Behaviour {
   };
   const Frame& CurrentFrame();
 
+  // The spray step whose hits on this object were all stamped at its first one: the later
+  // reports of the same step have nothing left to do.
+  struct Batch {
+    engine::Ref<engine::ParticleSystem> system;
+    std::uint64_t delivery = 0;
+  };
+
   std::optional<Paintable> paintable_;
+  Batch batch_;
+  std::vector<Paintable::Hit> batchHits_;
+  long passes_ = 0;
   Spray spray_;
   std::optional<Frame> frame_;
   std::vector<std::pair<engine::Ref<PaintableTextureComponent>, PaintableTexture*>> linked_;

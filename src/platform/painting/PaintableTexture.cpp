@@ -533,6 +533,10 @@ int ForEachTexel(int width, int height, const UvFootprint& footprint,
 }  // namespace
 
 StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& footprint) {
+  return Stamp(brush, std::span<const UvFootprint>(&footprint, 1));
+}
+
+StampOutcome PaintableTexture::Stamp(const Brush& brush, std::span<const UvFootprint> footprints) {
   if (!brush.IsValid()) {
     if (!warnedBrush_) {
       log_.Warning("Brush ignored: radius must be > 0, hardness 0..1 and strength in (0, 1]");
@@ -540,21 +544,24 @@ StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& foot
     }
     return {};
   }
-  if (!FootprintUsable(footprint)) {
-    if (!warnedFootprint_) {
-      log_.Warning("Brush stamp ignored: its position or size is not a finite UV spot");
-      warnedFootprint_ = true;
-    }
-    return {};
+  bool anyUsable = false;
+  for (const UvFootprint& footprint : footprints) {
+    if (FootprintUsable(footprint))
+      anyUsable = true;
+    else
+      WarnFootprint();
   }
-  if (stage_ == Stage::RustRemoval && brush.kind == BrushKind::Paint) return {};
+  if (!anyUsable || (stage_ == Stage::RustRemoval && brush.kind == BrushKind::Paint)) return {};
 
   PrepareDeltas(brush);
   EnsureBuilt();
   StampOutcome outcome{true, 0};
+  // One kernel for every spot: its tally of the remaining count is added once at the end.
   auto walk = [&](auto& kernel) {
-    outcome.texelsChanged =
-        ForEachTexel(width_, height_, footprint, deltas_.delta, columnSteps_, rowSteps_, kernel);
+    for (const UvFootprint& footprint : footprints)
+      if (FootprintUsable(footprint))
+        outcome.texelsChanged += ForEachTexel(width_, height_, footprint, deltas_.delta,
+                                              columnSteps_, rowSteps_, kernel);
     remaining_ += kernel.remainingChange;
   };
   if (stage_ == Stage::RustRemoval) {
@@ -576,6 +583,12 @@ StampOutcome PaintableTexture::Stamp(const Brush& brush, const UvFootprint& foot
   }
   if (outcome.texelsChanged > 0) Changed();
   return outcome;
+}
+
+void PaintableTexture::WarnFootprint() {
+  if (warnedFootprint_) return;
+  log_.Warning("Brush stamp ignored: its position or size is not a finite UV spot");
+  warnedFootprint_ = true;
 }
 
 }  // namespace platform::painting

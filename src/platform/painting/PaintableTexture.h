@@ -94,6 +94,9 @@ class PaintableTexture {
   // Each texel inside the footprint changes by brush.strength x its weight of a full coat (at
   // least one step), so full coverage takes repeated, overlapping stamps.
   StampOutcome Stamp(const Brush& brush, const UvFootprint& footprint);
+  // The stamps of many spots in one pass, in their order: the same texels as stamping them one
+  // by one, with the brush prepared and the image marked changed once. The outcome sums them.
+  StampOutcome Stamp(const Brush& brush, std::span<const UvFootprint> footprints);
 
   // Texels that still need work in the current stage; updated per stamp, never by a rescan.
   int remaining() const { return remaining_; }
@@ -141,6 +144,7 @@ class PaintableTexture {
   void Defer();
   // Records a change of the pixels.
   void Changed();
+  void WarnFootprint();
 
   engine::Log& log_;
   int width_ = kDefaultSize;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -284,6 +285,63 @@ TEST_F(PaintableTest, BadHitsAreLoggedOnceAndChangeNothing) {
   const auto before = texture->revision();
   EXPECT_FALSE(flat.HandleHit({0, 0, 0}, {0, 1, 0}, sander).accepted);
   EXPECT_EQ(texture->revision(), before);
+}
+
+// Many hits in one pass leave every byte of the mask, the running count and the outcome as
+// handling the same hits one by one would, in every stage and with a bad hit among them.
+TEST_F(PaintableTest, HitsInOnePassWorkAsTheSameHitsOneByOne) {
+  struct Case {
+    const char* name;
+    Brush brush;
+    bool painting;
+    SurfaceProjection surface;
+  };
+  const Case cases[] = {
+      {"sanding rust", Brush::Sander(0.15f, 0.4f), false, SurfaceProjection::Box({1, 0.6f, 0.8f})},
+      {"painting", Brush::Paint({20, 90, 40, 255}, 0.12f, 0.5f), true,
+       SurfaceProjection::Cylinder(0.4f, 1.2f)},
+      {"stripping paint", Brush::Sander(0.2f, 0.3f), true, SurfaceProjection::Box({1, 1, 1})},
+      {"paint refused on rust", Brush::Paint({1, 2, 3, 255}, 0.1f, 1.0f), false,
+       SurfaceProjection::Box({1, 1, 1})},
+  };
+  std::mt19937 rng(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintableTexture::Settings s;
+    s.width = 64;
+    s.height = 48;
+    s.rust.amount = 0.6f;
+    PaintableTexture batched(log, s, &c.surface), single(log, s, &c.surface);
+    if (c.painting) {
+      batched.AdvanceStage();
+      single.AdvanceStage();
+    }
+    Paintable one(log, c.surface), many(log, c.surface);
+    one.AddTexture(single);
+    many.AddTexture(batched);
+    std::uniform_real_distribution<float> uv(0.0f, 1.0f);
+    for (int round = 0; round < 6; ++round) {
+      std::vector<Paintable::Hit> hits;
+      for (int i = 0; i < 40; ++i) {
+        const SurfaceSample at = c.surface.SurfaceAt({uv(rng), uv(rng)});
+        hits.push_back({at.point, at.normal});
+      }
+      hits[7].point.x = std::nanf("");
+      StampOutcome expected;
+      for (const Paintable::Hit& hit : hits) {
+        const StampOutcome o = one.HandleHit(hit.point, hit.normal, c.brush);
+        expected.accepted = expected.accepted || o.accepted;
+        expected.texelsChanged += o.texelsChanged;
+      }
+      const StampOutcome got = many.HandleHits(hits, c.brush);
+      EXPECT_EQ(got.accepted, expected.accepted) << round;
+      EXPECT_EQ(got.texelsChanged, expected.texelsChanged) << round;
+      ASSERT_EQ(batched.remaining(), single.remaining()) << round;
+      ASSERT_TRUE(std::equal(batched.rgba().begin(), batched.rgba().end(), single.rgba().begin()))
+          << round;
+    }
+    EXPECT_EQ(batched.remaining(), batched.RecountRemaining());
+  }
 }
 
 }  // namespace
