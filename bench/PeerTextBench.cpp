@@ -2,22 +2,15 @@
 #include <benchmark/benchmark.h>
 #include <fribidi.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "BenchInputs.h"
 #include "platform/text/ArabicFixer.h"
 
 namespace {
-
-// The line BM_ShapeArabicLine shapes.
-std::string ArabicLine() {
-  std::string line;
-  const std::string word = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 ";  // 6 characters
-  while (line.size() < 2 * 80) line += word;
-  line += "Tank 42 ";
-  line += word + word;
-  return line;
-}
 
 // The FriBidi calls a program would make to shape and order one line for display, with its
 // buffers kept between lines: UTF-8 in, Eastern Arabic digits, embedding levels, joining,
@@ -71,7 +64,7 @@ class DirectFriBidi {
 };
 
 void BM_PeerFriBidiArabicLine(benchmark::State& state) {
-  const std::string line = ArabicLine();
+  const std::string line = benchinputs::ArabicLine();
   DirectFriBidi fribidi;
   // Same work, same result: the peer's output must be the game shaper's.
   if (fribidi.Shape(line) != platform::ArabicFixer::Fix(line, true, true))
@@ -79,5 +72,57 @@ void BM_PeerFriBidiArabicLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(fribidi.Shape(line).data());
 }
 BENCHMARK(BM_PeerFriBidiArabicLine)->Unit(benchmark::kMicrosecond);
+
+// Peers of the language-table parse on the same bytes: the table split at its line feeds and
+// tabs into views of the cells (nothing copied), and the same split copying every cell into a
+// string of its own.
+void BM_PeerSplitLanguageTableIntoViews(benchmark::State& state) {
+  const std::string data = benchinputs::LanguageTable();
+  for (auto _ : state) {
+    std::vector<std::string_view> cells;
+    std::vector<std::size_t> rowStarts;
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    while (true) {
+      rowStarts.push_back(cells.size());
+      const auto* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* lineEnd = lf ? lf : end;
+      while (true) {
+        const auto* tab =
+            static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(lineEnd - p)));
+        const char* cellEnd = tab ? tab : lineEnd;
+        cells.emplace_back(p, static_cast<std::size_t>(cellEnd - p));
+        if (!tab) break;
+        p = tab + 1;
+      }
+      if (!lf) break;
+      p = lf + 1;
+    }
+    benchmark::DoNotOptimize(cells.data());
+    benchmark::DoNotOptimize(rowStarts.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_PeerSplitLanguageTableIntoViews)->Unit(benchmark::kMillisecond);
+
+void BM_PeerSplitLanguageTableCopyingCells(benchmark::State& state) {
+  const std::string data = benchinputs::LanguageTable();
+  for (auto _ : state) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::size_t cell = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      const char c = data[i];
+      if (c != '\t' && c != '\n') continue;
+      rows.back().emplace_back(data, cell, i - cell);
+      if (c == '\n') rows.emplace_back();
+      cell = i + 1;
+    }
+    rows.back().emplace_back(data, cell);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_PeerSplitLanguageTableCopyingCells)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Physics and particle costs against a workshop-sized scene of 500 colliders.
 #include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -11,6 +14,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -58,48 +62,136 @@ void BuildWorkshop(engine::Engine& e) {
   e.RunFor(1.0);
 }
 
-// 1,000 view-length rays (10 m) per frame from random points in random directions.
-void BM_Raycast1000Against500Colliders(benchmark::State& state) {
-  auto e = MakeEngine();
-  BuildWorkshop(*e);
-  auto& physics = e->Get<engine::PhysicsWorld>();
+using Rays = std::vector<std::pair<Vector3, Vector3>>;  // origin, unit direction
+
+// 1,000 view-length rays (10 m) from random points in random directions.
+Rays RandomRays() {
   engine::Random r(7);
-  std::vector<std::pair<Vector3, Vector3>> rays;
+  Rays rays;
   for (int i = 0; i < 1000; ++i)
     rays.emplace_back(Vector3{r.Range(-18.0f, 18.0f), r.Range(0.5f, 2.5f), r.Range(-18.0f, 18.0f)},
                       r.onUnitSphere());
-  int hits = 0;
-  for (auto _ : state) {
-    for (auto& [o, d] : rays) hits += physics.Raycast(o, d, 10).has_value();
-  }
-  benchmark::DoNotOptimize(hits);
-  state.counters["hits/frame"] =
-      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+  return rays;
 }
-BENCHMARK(BM_Raycast1000Against500Colliders)->Unit(benchmark::kMillisecond);
+constexpr float kRandomRayLength = 10;
 
 // 1,000 rays shaped like the view ray: from eye height, within 30 degrees of level, 4 m long.
-void BM_ViewRays1000Against500Colliders(benchmark::State& state) {
-  auto e = MakeEngine();
-  BuildWorkshop(*e);
-  auto& physics = e->Get<engine::PhysicsWorld>();
+Rays ViewRays() {
   engine::Random r(11);
-  std::vector<std::pair<Vector3, Vector3>> rays;
+  Rays rays;
   for (int i = 0; i < 1000; ++i) {
     Vector3 eye{r.Range(-18.0f, 18.0f), 1.6f, r.Range(-18.0f, 18.0f)};
     rays.emplace_back(eye,
                       engine::Quaternion::Euler(r.Range(-30.0f, 30.0f), r.Range(0.0f, 360.0f), 0) *
                           Vector3::forward());
   }
+  return rays;
+}
+constexpr float kViewRayLength = 4;
+
+void CastRays(benchmark::State& state, const Rays& rays, float length) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto& physics = e->Get<engine::PhysicsWorld>();
   int hits = 0;
   for (auto _ : state) {
-    for (auto& [o, d] : rays) hits += physics.Raycast(o, d, 4).has_value();
+    for (auto& [o, d] : rays) hits += physics.Raycast(o, d, length).has_value();
   }
   benchmark::DoNotOptimize(hits);
   state.counters["hits/frame"] =
       benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
 }
+
+void BM_Raycast1000Against500Colliders(benchmark::State& state) {
+  CastRays(state, RandomRays(), kRandomRayLength);
+}
+BENCHMARK(BM_Raycast1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+void BM_ViewRays1000Against500Colliders(benchmark::State& state) {
+  CastRays(state, ViewRays(), kViewRayLength);
+}
 BENCHMARK(BM_ViewRays1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+// The peer: the same 500 colliders in a stock Bullet collision world (its dynamic-tree
+// broadphase), each ray a rayTest with ClosestRayResultCallback.
+class StockBulletWorkshop {
+ public:
+  explicit StockBulletWorkshop(engine::Engine& e)
+      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    for (const auto& object : e.objects()) {
+      auto* collider = object->GetComponent<engine::Collider>();
+      if (!collider) continue;
+      const engine::ColliderShape s = collider->shape();
+      std::unique_ptr<btCollisionShape> shape;
+      switch (s.kind) {
+        case engine::ColliderShape::Kind::Box:
+          shape = std::make_unique<btBoxShape>(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f);
+          break;
+        case engine::ColliderShape::Kind::Sphere:
+          shape = std::make_unique<btSphereShape>(s.size.x);
+          break;
+        case engine::ColliderShape::Kind::Capsule:
+          shape = std::make_unique<btCapsuleShape>(s.size.x, s.size.y - 2 * s.size.x);
+          break;
+      }
+      const engine::Transform& t = object->transform();
+      const Vector3 p = t.position();
+      const engine::Quaternion q = t.rotation();
+      auto body = std::make_unique<btCollisionObject>();
+      body->setCollisionShape(shape.get());
+      body->setWorldTransform(
+          btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
+      world_.addCollisionObject(body.get());
+      shapes_.push_back(std::move(shape));
+      objects_.push_back(std::move(body));
+    }
+    world_.updateAabbs();
+  }
+  ~StockBulletWorkshop() {
+    for (auto& o : objects_) world_.removeCollisionObject(o.get());
+  }
+  std::size_t size() const { return objects_.size(); }
+
+  bool Cast(const Vector3& o, const Vector3& d, float length) {
+    const btVector3 from(o.x, o.y, o.z);
+    const btVector3 to = from + btVector3(d.x, d.y, d.z) * length;
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    world_.rayTest(from, to, result);
+    return result.hasHit();
+  }
+
+ private:
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btCollisionWorld world_;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+  std::vector<std::unique_ptr<btCollisionObject>> objects_;
+};
+
+void StockBulletRays(benchmark::State& state, const Rays& rays, float length) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  StockBulletWorkshop bullet(*e);
+  if (bullet.size() != 500) state.SkipWithError("the peer's scene is not the 500 colliders");
+  int hits = 0;
+  for (auto _ : state) {
+    for (auto& [o, d] : rays) hits += bullet.Cast(o, d, length);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["hits/frame"] =
+      benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
+}
+
+void BM_PeerBulletRayTest1000Against500Colliders(benchmark::State& state) {
+  StockBulletRays(state, RandomRays(), kRandomRayLength);
+}
+BENCHMARK(BM_PeerBulletRayTest1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+void BM_PeerBulletViewRays1000Against500Colliders(benchmark::State& state) {
+  StockBulletRays(state, ViewRays(), kViewRayLength);
+}
+BENCHMARK(BM_PeerBulletViewRays1000Against500Colliders)->Unit(benchmark::kMillisecond);
 
 // 1,000 sphere casts of 0.2 m radius shaped like the view ray (eye height, within 30 degrees of
 // level, 4 m), as a reach or hover test would sweep.
