@@ -62,8 +62,65 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   SweepResult best;
 };
 
+// Where the ray from `o` along the unit `d` enters the sphere (c, r): false when it misses or
+// leaves it behind. A start on the surface (or within the tolerance of "inside") enters at 0.
+// The root is taken from the ray's closest approach to the centre, which keeps its precision
+// far from the sphere and at grazing angles (no difference of two large squares).
+bool EnterSphere(const btVector3& o, const btVector3& d, const btVector3& c, btScalar r,
+                 btScalar& t) {
+  const btVector3 m = o - c;
+  const btScalar r2 = r * r;
+  if (m.length2() <= r2) {
+    t = 0;
+    return true;
+  }
+  const btScalar b = m.dot(d);
+  if (b > 0) return false;
+  const btScalar h2 = (m - d * b).length2();
+  if (h2 > r2) return false;
+  t = -b - std::sqrt(r2 - h2);
+  return true;
+}
+
+// The same for the capsule round the segment p0..p1 with radius r: the side's entry where it
+// lies between the ends, else the nearer entry into the end spheres. The side is the circle of
+// radius r in the plane across the axis, met by the ray's projection on that plane.
+bool EnterCapsule(const btVector3& o, const btVector3& d, const btVector3& p0, const btVector3& p1,
+                  btScalar r, btScalar& t) {
+  const btVector3 axis = p1 - p0;
+  const btScalar axisLength = axis.length();
+  btScalar best = BT_LARGE_FLOAT;
+  bool hit = false;
+  if (axisLength > btScalar(1e-6)) {
+    const btVector3 u = axis / axisLength;
+    const btVector3 m = o - p0;
+    const btVector3 mAcross = m - u * m.dot(u);
+    const btVector3 dAcross = d - u * d.dot(u);
+    const btScalar a = dAcross.length2();
+    const btScalar r2 = r * r;
+    if (a > btScalar(1e-12) && mAcross.length2() > r2) {
+      const btScalar closest = -mAcross.dot(dAcross) / a;
+      const btScalar h2 = (mAcross + dAcross * closest).length2();
+      if (closest >= 0 && h2 <= r2) {
+        const btScalar side = closest - std::sqrt((r2 - h2) / a);
+        const btScalar along = (m + d * side).dot(u);
+        if (side >= 0 && along >= 0 && along <= axisLength) {
+          best = side;
+          hit = true;
+        }
+      }
+    }
+  }
+  btScalar end = 0;
+  if (EnterSphere(o, d, p0, r, end) && end < best) best = end, hit = true;
+  if (EnterSphere(o, d, p1, r, end) && end < best) best = end, hit = true;
+  t = best;
+  return hit;
+}
+
 // Tests one broadphase leaf against the ray: boxes - most of a workshop - exactly in box space
-// with Bullet's ray/box routine, other shapes with Bullet's ray/convex test.
+// with Bullet's ray/box routine, spheres and capsules by their own equations, anything else with
+// Bullet's ray/convex test.
 struct RayLeaf {
   RayLeaf(const QueryFilter& f, const btVector3& from, const btVector3& to)
       : narrow(f, from, to), rayFrom(from), rayTo(to) {
@@ -71,12 +128,54 @@ struct RayLeaf {
     fromTrans.setOrigin(from);
     toTrans.setIdentity();
     toTrans.setOrigin(to);
+    length = (to - from).length();
+    dir = length > 0 ? (to - from) / length : btVector3(0, 0, 0);
+  }
+  // A sphere's or an upright capsule's entry; false for other shapes.
+  bool Round(const btCollisionObject& object, const btCollisionShape& shape, int type) {
+    const btTransform& pose = object.getWorldTransform();
+    btScalar t = 0;
+    btVector3 centre = pose.getOrigin();
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+      const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+      if (!EnterSphere(rayFrom, dir, centre, r, t)) return true;
+    } else {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const btVector3 up = pose.getBasis().getColumn(1) * capsule.getHalfHeight();
+      if (!EnterCapsule(rayFrom, dir, centre - up, centre + up, capsule.getRadius(), t))
+        return true;
+      // The normal points away from the nearest point of the axis.
+      const btVector3 p = rayFrom + dir * t;
+      const btVector3 axis = 2 * up;
+      const btScalar along =
+          std::clamp((p - (centre - up)).dot(axis) / axis.length2(), btScalar(0), btScalar(1));
+      centre = centre - up + axis * along;
+    }
+    const btScalar param = t / length;
+    if (param > 1 || param >= narrow.m_closestHitFraction) return true;
+    ColliderSlot* slot = SlotOf(&object);
+    if (pd::ShapeContains(*slot, rayFrom)) return true;
+    btVector3 point;
+    point.setInterpolate3(rayFrom, rayTo, param);
+    btVector3 n = rayFrom + dir * t - centre;
+    if (n.length2() > 0) n.normalize();
+    narrow.m_closestHitFraction = param;
+    narrow.m_collisionObject = &object;
+    narrow.best = SweepResult{slot, static_cast<float>(param), FromBt(point), FromBt(n)};
+    return true;
   }
   void Test(const btBroadphaseProxy* proxy) {
     if (!narrow.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+    const int type = shape->getShapeType();
+    if (length > 0 && (type == SPHERE_SHAPE_PROXYTYPE ||
+                       (type == CAPSULE_SHAPE_PROXYTYPE &&
+                        static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1))) {
+      if (Passes(narrow.filter, proxy)) Round(*object, *shape, type);
+      return;
+    }
+    if (type != BOX_SHAPE_PROXYTYPE) {
       // Filtered first: Bullet's convex test costs more than reading the collider's object. The
       // start-inside rule is applied to its hits in addSingleResult.
       if (!Passes(narrow.filter, proxy)) return;
@@ -107,6 +206,8 @@ struct RayLeaf {
   }
   RayCallback narrow;
   btVector3 rayFrom, rayTo;
+  btVector3 dir;
+  btScalar length = 0;
   btTransform fromTrans, toTrans;
 };
 

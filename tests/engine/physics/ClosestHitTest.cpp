@@ -103,8 +103,43 @@ class ClosestHitTest : public PhysicsTest {
            pd::LayerAllowed(slot, layerMask);
   }
 
-  // Every collider in the world, one at a time, with the per-shape ray tests of Bullet the world
-  // uses: its ray/box routine in box space, its ray/convex test for the rest.
+  // Distance from a point (in the shape's own frame) to a sphere's or a capsule's surface,
+  // negative inside.
+  static double RoundDistance(const btCollisionShape& shape, double x, double y, double z) {
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+      return std::sqrt(x * x + y * y + z * z) -
+             static_cast<const btSphereShape&>(shape).getRadius();
+    const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+    const double half = capsule.getHalfHeight();
+    const double dy = y - std::clamp(y, -half, half);
+    return std::sqrt(x * x + dy * dy + z * z) - capsule.getRadius();
+  }
+
+  // Where the segment first meets a sphere or capsule, by marching along it (in double
+  // precision) by the distance to the surface, which never oversteps a convex shape, until
+  // within 1e-9 of it: a method of its own, not the equations the world solves.
+  static bool MarchedEntry(const btCollisionShape& shape, const btTransform& pose,
+                           const btVector3& from, const btVector3& to, btScalar& fraction) {
+    const btVector3 a = pose.invXform(from);
+    const btVector3 b = pose.invXform(to);
+    const double dx = b.x() - a.x(), dy = b.y() - a.y(), dz = b.z() - a.z();
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    double t = 0;
+    for (int i = 0; i < 1000000 && t <= length; ++i) {
+      const double k = t / length;
+      const double gap = RoundDistance(shape, a.x() + dx * k, a.y() + dy * k, a.z() + dz * k);
+      if (gap < 1e-9) {
+        fraction = static_cast<btScalar>(k);
+        return true;
+      }
+      t += gap;
+    }
+    return false;
+  }
+
+  // Every collider in the world, one at a time: boxes with Bullet's ray/box routine in box
+  // space, spheres and capsules by marching to their surface, anything else with Bullet's
+  // ray/convex test.
   Nearest EveryColliderRay(const Vector3& origin, const Vector3& dir, float length, bool triggers,
                            int layerMask) {
     // The segment exactly as the world builds it from the arguments of Raycast.
@@ -121,6 +156,9 @@ class ClosestHitTest : public PhysicsTest {
         btVector3 half = static_cast<const btBoxShape&>(*slot->shape).getHalfExtentsWithMargin();
         btVector3 normal;
         hit = btRayAabb(pose.invXform(from), pose.invXform(to), -half, half, fraction, normal);
+      } else if (slot->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ||
+                 slot->shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        hit = MarchedEntry(*slot->shape, pose, from, to, fraction);
       } else {
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
