@@ -163,7 +163,7 @@ ColliderSlot* PhysicsWorld::Impl::AddCollider(Collider& collider) {
   auto slot = std::make_unique<ColliderSlot>();
   slot->collider = &collider;
   slot->id = nextId++;
-  slot->isController = dynamic_cast<CharacterController*>(&collider) != nullptr;
+  slot->isController = collider.As<CharacterController>() != nullptr;
   slot->proxy = std::make_unique<btCollisionObject>();
   slot->proxy->setUserPointer(slot.get());
   ColliderSlot* raw = slot.get();

@@ -25,9 +25,9 @@ std::pair<GameObject*, H*> FindHandler(GameObject* start) {
     GameObject& o = t->gameObject();
     if (o.destroyRequested() || !o.activeInHierarchy()) continue;
     for (const auto& c : o.components()) {
-      H* h = dynamic_cast<H*>(c.get());
+      H* h = c->template As<H>();
       if (!h) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+      if (auto* b = c->As<Behaviour>(); b && !b->enabled()) continue;
       return {&o, h};
     }
   }
@@ -50,7 +50,7 @@ void CollectTree(const Transform& t, std::vector<Graphic*>& out) {
   const GameObject& o = t.gameObject();
   if (!o.activeSelf() || o.destroyRequested()) return;
   for (const auto& c : o.components()) {
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back(g);
+    if (auto* g = c->As<Graphic>(); g && g->enabled()) out.push_back(g);
   }
   for (const Transform* child : t.children()) CollectTree(*child, out);
 }
@@ -198,9 +198,9 @@ template <class H, class F>
 void UIEvents::Send(GameObject* target, F&& call) {
   if (!target) return;
   for (const auto& c : target->components()) {
-    H* h = dynamic_cast<H*>(c.get());
+    H* h = c->template As<H>();
     if (!h) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+    if (auto* b = c->As<Behaviour>(); b && !b->isActiveAndEnabled()) continue;
     try {
       call(*h);
     } catch (const std::exception& e) {

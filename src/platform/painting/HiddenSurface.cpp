@@ -34,14 +34,14 @@ constexpr std::array<float, 12> kElevationsDeg = {-70, -55, -42, -32, -24, -17,
 constexpr int kAzimuths = 16;
 
 bool HidesNothing(const engine::Collider& c, const engine::GameObject& owner) {
-  if (c.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&c)) return true;
+  if (c.attachedRigidbody() || c.As<engine::CharacterController>()) return true;
   const engine::GameObject& other = c.gameObject();
   return &other == &owner || owner.transform().IsChildOf(other.transform());
 }
 
 // The player cannot stand inside the part either.
 bool LeavesRoom(const engine::Collider& c) {
-  return c.attachedRigidbody() || dynamic_cast<const engine::CharacterController*>(&c);
+  return c.attachedRigidbody() || c.As<engine::CharacterController>();
 }
 
 // One direction a spray can come along, with where the nozzle and the eye are for it.
