@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,35 @@ TEST(Utf8, EncodeRoundTripsAndRefusesSurrogates) {
   EXPECT_EQ(Utf8::Decode(Utf8::Encode(text)), text);
   EXPECT_EQ(Utf8::Encode(std::u32string(1, char32_t{0xD800})), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf8::Encode(std::u32string(1, char32_t{0x110000})), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+// The validity check skips ASCII a word at a time: a bad or good sequence must be judged the
+// same wherever it falls against the word boundaries, after and before ASCII of any length.
+TEST(Utf8, ValidityDoesNotDependOnWhereASequenceFalls) {
+  const std::pair<std::string, bool> sequences[] = {
+      {"\xD8\xB3", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\x80", false},
+      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xE2\x82", false},
+      {"\xFF", false},
+  };
+  for (const auto& [sequence, valid] : sequences) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 23u}) {
+        const std::string text = std::string(before, 'a') + sequence + std::string(after, 'z');
+        EXPECT_EQ(Utf8::IsValid(text), valid) << before << " before, " << after << " after";
+      }
+    }
+  }
+  EXPECT_TRUE(Utf8::IsValid(std::string(1000, 'x')));
 }
 
 }  // namespace
