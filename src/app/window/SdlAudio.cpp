@@ -20,6 +20,7 @@ bool SdlAudio::Open(engine::AudioSystem& audio) {
   audio_ = &audio;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) return false;
+  audio.AttachOutput();
   channels_ = have.channels;
   sampleRate_ = have.freq;
   SDL_PauseAudioDevice(device_, 0);

@@ -8,8 +8,9 @@ class AudioSystem;
 
 namespace app {
 
-// Plays the engine's audio through an SDL audio device. SDL calls the mixer on its own thread;
-// AudioSystem::Mix is safe to call from there.
+// Plays the engine's audio through an SDL audio device: the same mixer a headless capture
+// renders through (spatial placement, music ducking, the limiter). SDL calls the mixer on its
+// own thread; AudioSystem::Mix is safe to call from there.
 class SdlAudio {
  public:
   ~SdlAudio();

@@ -81,6 +81,10 @@ class AudioSystem : public Subsystem {
   // Thread-safe.
   void Mix(float* out, int frames, int channels, int sampleRate);
 
+  // A front end that will call Mix says so before its first call, so that clips rendered on
+  // first use are rendered by the game's thread as they are published, not by the mixer's.
+  void AttachOutput() { mixerInUse_.store(true, std::memory_order_relaxed); }
+
   // Headless capture at `sampleRate` with `channels` channels, from the end of the current frame.
   void StartCapture(int sampleRate, int channels);
   bool capturing() const { return captureRate_ > 0; }
