@@ -461,6 +461,11 @@ bool Engine::OpenURL(std::string_view url) {
     urlOpener_(address);
     return true;
   }
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs; the browser front end sets an opener of its own.
+  log_.Info("OpenURL: " + address + " (no opener set)");
+  return true;
+#else
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     log_.Info("OpenURL: " + address + " (no display to open it on)");
@@ -478,6 +483,7 @@ bool Engine::OpenURL(std::string_view url) {
   int status = 0;
   waitpid(pid, &status, WNOHANG);
   return true;
+#endif
 }
 
 }  // namespace engine

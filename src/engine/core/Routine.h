@@ -1,6 +1,21 @@
 #pragma once
 
+// Libraries that predate C++20 coroutines in the standard namespace (the libc++ that ships with
+// some Emscripten releases) offer them only as the experimental header; the routines use
+// whichever the compiler has through these two names.
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace engine::co {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace engine::co
+#else
+#include <experimental/coroutine>
+namespace engine::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace engine::co
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -39,40 +54,40 @@ class Routine {
     std::exception_ptr error;
 
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    std::suspend_always await_transform(NextFrame) {
+    co::suspend_always await_transform(NextFrame) {
       wait = Wait::NextFrame;
       return {};
     }
-    std::suspend_always await_transform(WaitSeconds w) {
+    co::suspend_always await_transform(WaitSeconds w) {
       wait = Wait::Seconds;
       seconds = w.seconds;
       return {};
     }
-    std::suspend_always await_transform(WaitRealSeconds w) {
+    co::suspend_always await_transform(WaitRealSeconds w) {
       wait = Wait::RealSeconds;
       seconds = w.seconds;
       return {};
     }
-    std::suspend_always await_transform(WaitUntil w) {
+    co::suspend_always await_transform(WaitUntil w) {
       wait = Wait::Until;
       predicate = std::move(w.predicate);
       return {};
     }
-    std::suspend_always await_transform(RoutineHandle h) {
+    co::suspend_always await_transform(RoutineHandle h) {
       wait = Wait::Routine;
       awaited = h.id;
       return {};
     }
   };
 
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

@@ -48,7 +48,13 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(dir);
 }
 
+std::atomic<AtomicFile::WriteObserver> writeObserver{nullptr};
+
 }  // namespace
+
+void AtomicFile::SetWriteObserver(WriteObserver observer) {
+  writeObserver.store(observer);
+}
 
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
   static std::atomic<unsigned> counter{0};
@@ -92,6 +98,7 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
     ::close(dir);
   }
   RemoveStaleTemporaries(path);
+  if (const WriteObserver observer = writeObserver.load()) observer(path);
   return true;
 }
 

@@ -18,6 +18,12 @@ class AtomicFile {
   static std::optional<std::string> Read(const std::string& path, std::size_t maxBytes,
                                          std::string* error);
   static bool Exists(const std::string& path);
+
+  // Called on the writing thread after each successful write, with the path written; the
+  // browser build hands the page's persistent storage a sync from here. One observer at a time
+  // (null for none, the default).
+  using WriteObserver = void (*)(const std::string& path);
+  static void SetWriteObserver(WriteObserver observer);
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -23,8 +25,18 @@ constexpr int kPaintedLook = 3;
 // A float in its shortest round-trip text, as the watchers log it ("0.04", "1").
 std::string Text(float value) {
   char buffer[32];
+#if defined(__cpp_lib_to_chars)
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+#else
+  // Libraries without floating-point to_chars (the browser build's): the fewest digits that
+  // read back as the same float.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  return buffer;
+#endif
 }
 
 std::string Text(bool value) {
