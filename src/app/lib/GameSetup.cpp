@@ -23,6 +23,10 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
     // frames instead of the clock, so a headless run replays exactly from its seed.
     if (!cl.NeedsWindow()) sdk.delivery = platform::sdk::SdkDelivery::Manual;
   }
+#ifdef __EMSCRIPTEN__
+  // A page has no threads: the simulators answer on the main thread, between frames.
+  sdk.delivery = platform::sdk::SdkDelivery::Manual;
+#endif
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
   content::GameConfig config;
   config.assetsDir = cl.assetsDir;

@@ -3,6 +3,10 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -156,6 +160,16 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) f.exposed = true;
       if (!f.interactive) return;
+#ifdef __EMSCRIPTEN__
+      // A page is in the background when it is hidden, not when it loses the keyboard focus.
+      if (ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        f.desktop.ReleaseAll();
+        f.app.Background();
+      } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN) {
+        f.app.Foreground();
+      }
+      return;
+#endif
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         f.desktop.ReleaseAll();
@@ -198,13 +212,36 @@ void PrintBench(const FrameStats& frames, const FrameStats& steps, int width, in
   std::fflush(stdout);
 }
 
-}  // namespace
-
-int RunWindow(const CommandLine& cl) {
-  const bool capture = !cl.screenshotFile.empty();
-  const bool bench = cl.benchFrames > 0;
-  const bool interactive = !capture && !bench;
+// Everything a running window holds, and one turn of its loop. On the desktop the loop calls
+// Turn() until it says stop; in the browser the page calls it once per animation frame, so
+// the session lives on the heap for as long as the page does.
+struct WindowSession {
   SdlWindow window;
+  RunningGame game;
+  GameView view;
+  SdlAudio audio;
+  std::unique_ptr<AppLifecycle> lifecycle;
+  std::unique_ptr<DesktopControls> desktop;
+  std::unique_ptr<Frame> f;
+  FrameStats frameTimes, stepTimes;
+  std::string screenshotFile;
+  bool capture = false, bench = false, interactive = true;
+  long framesLeft = -1;
+  int exitCode = 0;
+  Clock::time_point last;
+
+  // Returns the process exit code on failure, or -1 when the session runs.
+  int Start(const CommandLine& cl);
+  // One frame. False once the session is over; exitCode then holds the result.
+  bool Turn();
+  void Finish();
+};
+
+int WindowSession::Start(const CommandLine& cl) {
+  screenshotFile = cl.screenshotFile;
+  capture = !screenshotFile.empty();
+  bench = cl.benchFrames > 0;
+  interactive = !capture && !bench;
   std::string error;
   if (!window.Open(cl.windowWidth, cl.windowHeight, false, interactive, error)) {
     // A picture or a timing cannot be had without a window; playing can.
@@ -216,74 +253,126 @@ int RunWindow(const CommandLine& cl) {
     std::fprintf(stderr, "tankworks: no window (%s); running headless\n", error.c_str());
     return RunHeadless(cl);
   }
-  RunningGame game;
   if (int failed = StartGame(cl, game); failed >= 0) return failed;
   engine::Engine& engine = *game.engine();
   engine.log().Info(std::string("Renderer: ") +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-  GameView view;
   if (!view.Init(error)) {
     std::fprintf(stderr, "tankworks: the window cannot draw: %s\n", error.c_str());
     return 1;
   }
-  SdlAudio audio;
   if (interactive && !audio.Open(engine.Get<engine::AudioSystem>()))
     engine.log().Warning(std::string("No audio device (") + SDL_GetError() + "); playing silently");
 
-  long framesLeft = bench     ? cl.benchFrames
-                    : capture ? std::max(1L, cl.frames >= 0 ? cl.frames : kDefaultShotFrames)
-                              : (cl.frames >= 0 ? cl.frames : -1);
-  FrameStats frameTimes, stepTimes;
-  AppLifecycle lifecycle(engine, audio);
-  DesktopControls desktop(engine);
-  Frame f{window, engine, view, lifecycle, desktop};
-  f.interactive = interactive;
-  auto last = Clock::now();
-  while (!engine.quitRequested() && framesLeft != 0) {
-    const auto frameStart = Clock::now();
-    window.DrawableSize(f.width, f.height);
-    window.WindowSize(f.windowWidth, f.windowHeight);
-    engine.SetScreenSize(f.width, f.height);
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) HandleEvent(f, ev);
-    if (engine.quitRequested()) break;
-    if (interactive && lifecycle.inBackground()) {
-      // In the background a phone runs no frames; wait for the window to come back, showing
-      // the last frame again when the window system asks for it.
-      if (f.exposed) {
-        view.Draw(engine, f.width, f.height);
-        window.Swap();
-        f.exposed = false;
-      }
-      SDL_WaitEventTimeout(nullptr, 250);
-      last = Clock::now();
-      continue;
+  framesLeft = bench     ? cl.benchFrames
+               : capture ? std::max(1L, cl.frames >= 0 ? cl.frames : kDefaultShotFrames)
+                         : (cl.frames >= 0 ? cl.frames : -1);
+  lifecycle = std::make_unique<AppLifecycle>(engine, audio);
+  desktop = std::make_unique<DesktopControls>(engine);
+  f = std::make_unique<Frame>(Frame{window, engine, view, *lifecycle, *desktop});
+  f->interactive = interactive;
+#ifdef __EMSCRIPTEN__
+  // A hidden page may be closed before its next frame: the game goes to the background (and
+  // saves) inside the browser's visibility event, not a frame later.
+  SDL_AddEventWatch(
+      [](void* s, SDL_Event* ev) {
+        auto* session = static_cast<WindowSession*>(s);
+        if (session->interactive && ev->type == SDL_WINDOWEVENT &&
+            ev->window.event == SDL_WINDOWEVENT_HIDDEN)
+          session->lifecycle->Background();
+        return 0;
+      },
+      this);
+#endif
+  exitCode = game.scenarioStatus;
+  last = Clock::now();
+  return -1;
+}
+
+bool WindowSession::Turn() {
+  engine::Engine& engine = *game.engine();
+  if (engine.quitRequested() || framesLeft == 0) return false;
+  const auto frameStart = Clock::now();
+  window.DrawableSize(f->width, f->height);
+  window.WindowSize(f->windowWidth, f->windowHeight);
+  engine.SetScreenSize(f->width, f->height);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) HandleEvent(*f, ev);
+  if (engine.quitRequested()) return false;
+  if (interactive && lifecycle->inBackground()) {
+    // In the background a phone runs no frames; wait for the window to come back, showing
+    // the last frame again when the window system asks for it.
+    if (f->exposed) {
+      view.Draw(engine, f->width, f->height);
+      window.Swap();
+      f->exposed = false;
     }
-    const auto now = Clock::now();
-    const double dt = interactive ? std::chrono::duration<double>(now - last).count() : kFixedFrame;
-    last = now;
-    const double cpuBefore = ThreadCpuMilliseconds();
-    engine.Step(dt);
-    stepTimes.Add(ThreadCpuMilliseconds() - cpuBefore);
-    view.Draw(engine, f.width, f.height);
-    if (framesLeft > 0) --framesLeft;
-    if (capture && framesLeft == 0) {
-      if (!WriteScreenshot(cl.screenshotFile, f.width, f.height, error)) {
-        std::fprintf(stderr, "tankworks: screenshot failed: %s\n", error.c_str());
-        engine.Quit();
-        return 1;
-      }
-      engine.log().Info("Screenshot written to " + cl.screenshotFile);
-    }
-    window.Swap();
-    // A timed frame counts until the picture is really done, not just queued.
-    if (bench) glFinish();
-    frameTimes.Add(Milliseconds(Clock::now() - frameStart));
+#ifndef __EMSCRIPTEN__
+    SDL_WaitEventTimeout(nullptr, 250);
+#endif
+    last = Clock::now();
+    return true;
   }
-  if (bench) PrintBench(frameTimes, stepTimes, f.width, f.height, view.scene().drawCalls());
+  const auto now = Clock::now();
+  const double dt = interactive ? std::chrono::duration<double>(now - last).count() : kFixedFrame;
+  last = now;
+  const double cpuBefore = ThreadCpuMilliseconds();
+  engine.Step(dt);
+  stepTimes.Add(ThreadCpuMilliseconds() - cpuBefore);
+  view.Draw(engine, f->width, f->height);
+  if (framesLeft > 0) --framesLeft;
+  if (capture && framesLeft == 0) {
+    std::string error;
+    if (!WriteScreenshot(screenshotFile, f->width, f->height, error)) {
+      std::fprintf(stderr, "tankworks: screenshot failed: %s\n", error.c_str());
+      engine.Quit();
+      exitCode = 1;
+      return false;
+    }
+    engine.log().Info("Screenshot written to " + screenshotFile);
+  }
+  window.Swap();
+  // A timed frame counts until the picture is really done, not just queued.
+  if (bench) glFinish();
+  frameTimes.Add(Milliseconds(Clock::now() - frameStart));
+  return true;
+}
+
+void WindowSession::Finish() {
+  engine::Engine& engine = *game.engine();
+  if (bench) PrintBench(frameTimes, stepTimes, f->width, f->height, view.scene().drawCalls());
   if (!engine.quitRequested()) engine.Quit();
-  return game.scenarioStatus;
+}
+
+}  // namespace
+
+int RunWindow(const CommandLine& cl, const std::function<void(engine::Engine&)>& started) {
+  auto session = std::make_unique<WindowSession>();
+  if (int failed = session->Start(cl); failed >= 0) return failed;
+  if (started) started(*session->game.engine());
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: it calls one turn per animation frame, and the page (not this
+  // function) ends. The session is handed over and never freed.
+  emscripten_set_main_loop_arg(
+      [](void* s) {
+        auto* running = static_cast<WindowSession*>(s);
+        if (!running->Turn()) {
+          running->Finish();
+          emscripten_cancel_main_loop();
+          return;
+        }
+        // Turns so far, for the page (its first-frame time and its test).
+        EM_ASM({ Module.twFrames = (Module.twFrames || 0) + 1; });
+      },
+      session.release(), 0, false);
+  return 0;
+#else
+  while (session->Turn()) {
+  }
+  session->Finish();
+  return session->exitCode;
+#endif
 }
 
 }  // namespace app

@@ -1,0 +1,324 @@
+// Plays the browser build in headless Chromium as a phone would: a 915x412 landscape screen at
+// device scale 2.6 with touch, and nothing but touches for input. Presses Play, walks into the
+// tutorial's zone, opens the computer and accepts the order; reloads the page and checks that
+// the order is still accepted and the cash unchanged; writes screenshots and the measured times
+// beside the page. Ends with "N passed, N failed".
+//
+//   node test.mjs PAGE_DIR [--keep-profile]
+//
+// The game is read through the page's probe (the state dump of the scenario language and where
+// its controls are on screen); it is driven only by touch events.
+import fs from "node:fs";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+import {serve} from "./serve.mjs";
+
+const pageDir = path.resolve(process.argv[2] || "build/web");
+const profile = path.join(pageDir, "test-profile");
+const phone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
+               isLandscape: true};
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = "") {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The browser on a fresh profile: its IndexedDB starts empty and survives the reload.
+fs.rmSync(profile, {recursive: true, force: true});
+const server = await serve(pageDir);
+const address = `http://127.0.0.1:${server.address().port}/index.html`;
+const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+              "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+                                        headless: "new", userDataDir: profile, args});
+const page = await browser.newPage();
+await page.setViewport(phone);
+const consoleLines = [];
+page.on("console", (m) => consoleLines.push(m.text()));
+page.on("pageerror", (e) => consoleLines.push("page error: " + e.message));
+const cdp = await page.createCDPSession();
+
+async function probe() {
+  return page.evaluate(() => {
+    if (!window.Module || !Module.twProbe) return null;
+    const p = Module._tw_web_probe(Module.twProbe);
+    const text = UTF8ToString(p);
+    Module._free(p);
+    return JSON.parse(text);
+  });
+}
+
+async function until(what, predicate, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const p = await probe();
+    if (p && predicate(p)) return p;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Engine screen pixels (origin lower left) to the page's CSS pixels (origin upper left).
+async function toPage(p, x, y) {
+  const box = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  return {x: box.left + (x / p.screen.w) * box.width,
+          y: box.top + ((p.screen.h - y) / p.screen.h) * box.height};
+}
+const centre = (r) => [r.x + r.w / 2, r.y + r.h / 2];
+
+// Touches through the DevTools protocol: every event lists all fingers still down, so several
+// fingers can be on the screen at once.
+const fingers = new Map();
+async function sendTouches(type) {
+  const touchPoints = [...fingers].map(([id, at]) => ({x: at.x, y: at.y, id, radiusX: 6,
+                                                       radiusY: 6, force: 1}));
+  await cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+}
+async function down(id, at) {
+  fingers.set(id, at);
+  await sendTouches("touchStart");
+}
+async function move(id, at) {
+  fingers.set(id, at);
+  await sendTouches("touchMove");
+}
+async function up(id) {
+  fingers.delete(id);
+  await sendTouches("touchEnd");
+}
+async function tapAt(at) {
+  await down(1, at);
+  await sleep(80);
+  await up(1);
+  await sleep(250);
+}
+
+function findButton(p, test) {
+  return p.buttons.find(test);
+}
+async function tapButton(p, what, test) {
+  const button = findButton(p, test);
+  if (!button) throw new Error(`no button on screen for ${what}`);
+  await tapAt(await toPage(p, ...centre(button.rect)));
+}
+
+// An interstitial or consent form on top takes every touch: close it as a player would.
+async function clearAds(seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const p = await probe();
+    if (!p.ads.modal) return p;
+    if (p.ads.consentAnswer) {
+      await tapAt(await toPage(p, ...centre(p.ads.consentAnswer)));
+    } else {
+      const top = p.ads.overlays[p.ads.overlays.length - 1];
+      if (top && top.canClose) await tapAt(await toPage(p, ...centre(top.close)));
+    }
+    if (Date.now() > end) throw new Error("an ad stayed on the screen");
+    await sleep(300);
+  }
+}
+
+const flat = (v) => Math.hypot(v.x, v.z);
+// Angle (radians) on the floor from the forward direction to the target; positive means the
+// target is to the right, which a swipe to the right turns towards.
+function turnTo(forward, from, to) {
+  const dx = to.x - from.x;
+  const dz = to.z - from.z;
+  const cross = forward.z * dx - forward.x * dz;
+  const dot = forward.x * dx + forward.z * dz;
+  return Math.atan2(cross, dot);
+}
+
+// One swipe on the look pad, dx and dy in CSS pixels.
+async function swipe(p, dx, dy) {
+  const pad = p.lookPads[0];
+  const start = await toPage(p, ...centre(pad));
+  await down(2, start);
+  const steps = 6;
+  for (let i = 1; i <= steps; i++) {
+    await move(2, {x: start.x + (dx * i) / steps, y: start.y + (dy * i) / steps});
+    await sleep(16);
+  }
+  await up(2);
+  await sleep(60);
+}
+
+// Turns the view until it points at `target` (yaw only, or yaw and pitch with `eye`), learning
+// how far a pixel of swipe turns it as it goes.
+async function face(target, {pitch = false, tolerance = 0.08, tries = 40} = {}) {
+  let perPixel = 0.01;  // radians per CSS pixel, corrected after each swipe
+  for (let i = 0; i < tries; i++) {
+    const p = await probe();
+    const yawError = turnTo(p.player.view, p.player.eye, target);
+    let pitchError = 0;
+    if (pitch) {
+      const d = {x: target.x - p.player.eye.x, y: target.y - p.player.eye.y,
+                 z: target.z - p.player.eye.z};
+      pitchError = Math.atan2(d.y, flat(d)) - Math.atan2(p.player.view.y, flat(p.player.view));
+    }
+    if (Math.abs(yawError) < tolerance && Math.abs(pitchError) < tolerance) return p;
+    const dx = Math.max(-120, Math.min(120, yawError / perPixel));
+    const dy = Math.max(-80, Math.min(80, -pitchError / perPixel));
+    await swipe(p, Math.abs(yawError) < tolerance ? 0 : dx, pitch ? dy : 0);
+    const after = await probe();
+    const turned = Math.abs(turnTo(p.player.view, p.player.eye, target) -
+                            turnTo(after.player.view, after.player.eye, target));
+    if (dx !== 0 && turned > 1e-3) perPixel = Math.min(0.05, Math.max(0.001, turned / Math.abs(dx)));
+  }
+  throw new Error("the view would not turn to the target");
+}
+
+// Walks with the joystick held forward (one finger) while the other steers on the look pad,
+// until `arrived` says so.
+async function walkTo(target, arrived, seconds = 40) {
+  const end = Date.now() + seconds * 1000;
+  await face(target);
+  let p = await probe();
+  const stick = p.joysticks[0];
+  const [cx, cy] = centre(stick);
+  const base = await toPage(p, cx, cy);
+  const reach = await toPage(p, cx, cy + stick.h * 0.45);
+  const press = async () => {
+    await down(3, base);
+    await move(3, {x: base.x, y: base.y + (reach.y - base.y) / 2});
+    await move(3, reach);
+  };
+  await press();
+  let last = p.player.position;
+  let still = 0;
+  try {
+    for (;;) {
+      await sleep(120);
+      p = await probe();
+      if (arrived(p)) return p;
+      if (Date.now() > end) throw new Error("did not arrive");
+      // A press that landed while something covered the joystick moves nothing: press again.
+      const moved = Math.hypot(p.player.position.x - last.x, p.player.position.z - last.z);
+      last = p.player.position;
+      still = moved < 1e-3 ? still + 1 : 0;
+      if (still >= 5) {
+        await up(3);
+        await sleep(200);
+        await press();
+        still = 0;
+      }
+      const error = turnTo(p.player.view, p.player.eye, target);
+      if (Math.abs(error) > 0.2) await swipe(p, Math.max(-60, Math.min(60, error / 0.01)), 0);
+      await move(3, {x: reach.x + (fingers.get(3).x === reach.x ? 0.5 : 0), y: reach.y});
+    }
+  } finally {
+    await up(3);
+  }
+}
+
+async function shot(name) {
+  const file = path.join(pageDir, name);
+  await page.screenshot({path: file});
+  console.log(`screenshot ${file}`);
+}
+
+const results = {};
+try {
+  // 1. The page loads and draws.
+  const t0 = Date.now();
+  await page.goto(address, {waitUntil: "load"});
+  await page.waitForFunction(() => window.Module && Module.firstFrameTime > 0, {timeout: 60000});
+  results.firstFrameMs = await page.evaluate(() => Module.firstFrameTime);
+  check("the page draws its first frame", results.firstFrameMs > 0,
+        `${results.firstFrameMs.toFixed(0)} ms after navigation (${Date.now() - t0} ms wall)`);
+  check("WebGL 2 draws the game", await page.evaluate(() => {
+    const gl = Module.canvas.getContext("webgl2");
+    return !!gl;
+  }));
+
+  // 2. The menu: Play.
+  let p = await until("the menu", (s) => s.state.scene === 0 &&
+                      s.buttons.some((b) => b.handler === "OnPressPlay"), 30);
+  p = await clearAds();
+  const cashAtStart = p.state.cash;
+  await shot("web-menu.png");
+  await tapButton(p, "Play", (b) => b.handler === "OnPressPlay");
+  await clearAds();
+  p = await until("the workshop", (s) => s.state.scene === 1 && s.joysticks.length > 0 &&
+                  s.lookPads.length > 0 && s.player, 60);
+  check("Play opens the workshop", p.state.scene === 1);
+  await sleep(1500);  // the loading screen stays for the tank manager's first second
+  p = await clearAds();
+  const tutorialAtStart = p.state.tutorial;
+  check("the tutorial starts at its first step", tutorialAtStart === "0", `step ${tutorialAtStart}`);
+
+  // 3. Walk into the tutorial zone.
+  const zone = p.places["Tutorial Zone"];
+  p = await walkTo(zone.centre, (s) => s.state.tutorial !== tutorialAtStart);
+  check("walking into the tutorial zone advances the tutorial", p.state.tutorial !== tutorialAtStart,
+        `step ${p.state.tutorial}`);
+
+  // 4. The computer: walk up to it, look at it, interact, open the mailbox, accept the order.
+  const computer = p.places["Computer"];
+  p = await walkTo(computer.centre, (s) => {
+    const d = {x: computer.centre.x - s.player.eye.x, z: computer.centre.z - s.player.eye.z};
+    return Math.hypot(d.x, d.z) < 2.0;
+  });
+  p = await face(computer.centre, {pitch: true});
+  p = await until("the computer under the view", (s) => s.hovered === "Computer" &&
+                  s.buttons.some((b) => b.handler === "OnInteractBtnPressed"), 10);
+  await tapButton(p, "interact", (b) => b.handler === "OnInteractBtnPressed");
+  p = await until("the computer's screen", (s) => s.state.panels.pc === true, 10);
+  check("the computer opens", p.state.panels.pc === true);
+  await tapButton(p, "mailbox", (b) => b.handler === "OnPressMailBoxIcon");
+  p = await until("the mail", (s) => s.state.mail !== "none" && s.buttons.some(isAccept), 60);
+  await shot("web-mail.png");
+  await tapButton(p, "accept", isAccept);
+  p = await clearAds();
+  p = await until("the order's tank", (s) => s.state.tanks.some((t) => t.inProcessing), 20);
+  const accepted = p.state.tanks.findIndex((t) => t.inProcessing);
+  check("accepting the order brings its tank in", accepted >= 0, `tank ${accepted}`);
+  const cashAccepted = p.state.cash;
+  check("accepting costs nothing", cashAccepted === cashAtStart, `${cashAtStart} -> ${cashAccepted}`);
+  await shot("web-accepted.png");
+
+  // 5. Reload: the order is still accepted, the cash unchanged.
+  await until("the saves stored in the browser", () => true, 1);
+  await page.reload({waitUntil: "load"});
+  await page.waitForFunction(() => window.Module && Module.firstFrameTime > 0, {timeout: 60000});
+  p = await until("the menu after the reload", (s) => s.state.scene === 0 &&
+                  s.buttons.some((b) => b.handler === "OnPressPlay"), 30);
+  check("the cash survives the reload", p.state.cash === cashAccepted, p.state.cash);
+  p = await clearAds();
+  await tapButton(p, "Play", (b) => b.handler === "OnPressPlay");
+  await clearAds();
+  p = await until("the workshop after the reload", (s) => s.state.scene === 1 &&
+                  s.state.tanks.length > 0 && s.player, 60);
+  await sleep(2000);
+  p = await clearAds();
+  check("the accepted order survives the reload",
+        p.state.tanks[accepted] && p.state.tanks[accepted].inProcessing,
+        JSON.stringify(p.state.tanks.map((t) => t.inProcessing)));
+  check("the tutorial step survives the reload", p.state.tutorial !== tutorialAtStart,
+        `step ${p.state.tutorial}`);
+  await shot("web-after-reload.png");
+} catch (e) {
+  check("the play-through runs to its end", false, e.message);
+  await shot("web-failure.png").catch(() => {});
+  console.log(consoleLines.slice(-40).join("\n"));
+}
+
+function isAccept(b) {
+  return /accept/i.test(b.handler) || /accept/i.test(b.label) || /accept/i.test(b.name);
+}
+
+fs.writeFileSync(path.join(pageDir, "web-test-results.json"), JSON.stringify(results, null, 2));
+await browser.close();
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
