@@ -12,8 +12,35 @@ const types = {
   ".png": "image/png",
 };
 
+// Answers the browser checks' addresses (checks.html): a table, a missing page, answers over a
+// cap with and without a declared length, and a server slower than a time-out.
+function answerCheck(name, res) {
+  switch (name) {
+    case "/__check/table":
+      res.writeHead(200, {"content-type": types[".tsv"]}).end("Key\tEnglish\nhello\tHello\n");
+      return true;
+    case "/__check/missing":
+      res.writeHead(404, {"content-type": "text/plain"}).end("no such table\n");
+      return true;
+    case "/__check/big":
+      res.writeHead(200, {"content-type": "text/plain", "content-length": 4000}).end("x".repeat(4000));
+      return true;
+    case "/__check/big-chunked":
+      res.writeHead(200, {"content-type": "text/plain"});
+      res.write("x".repeat(800));
+      setTimeout(() => res.end("y".repeat(800)), 50);
+      return true;
+    case "/__check/slow":
+      setTimeout(() => res.writeHead(200).end("late\n"), 3000);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Serves `root` on host:port (port 0: any free one); resolves to the server once listening.
-export function serve(root, host = "127.0.0.1", port = 0) {
+// With `checks`, the addresses of the browser checks are answered too.
+export function serve(root, host = "127.0.0.1", port = 0, {checks = false} = {}) {
   const base = fs.realpathSync(root);
   const server = http.createServer((req, res) => {
     let name;
@@ -23,6 +50,7 @@ export function serve(root, host = "127.0.0.1", port = 0) {
       res.writeHead(400).end();
       return;
     }
+    if (checks && name.startsWith("/__check/") && answerCheck(name, res)) return;
     if (name.endsWith("/")) name += "index.html";
     const file = path.resolve(base, "." + name);
     // Nothing outside the page's folder, whatever the address says.

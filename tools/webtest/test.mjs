@@ -4,7 +4,9 @@
 // the order is still accepted and the cash unchanged; writes screenshots and the measured times
 // beside the page. Ends with "N passed, N failed".
 //
-//   node test.mjs PAGE_DIR [--keep-profile]
+//   node test.mjs PAGE_DIR            the play-through
+//   node test.mjs PAGE_DIR --bench    also times frames of the benchmark scene (the workshop
+//                                     with the sander spraying, as the desktop window's bench)
 //
 // The game is read through the page's probe (the state dump of the scenario language and where
 // its controls are on screen); it is driven only by touch events.
@@ -14,6 +16,8 @@ import puppeteer from "puppeteer-core";
 import {serve} from "./serve.mjs";
 
 const pageDir = path.resolve(process.argv[2] || "build/web");
+const bench = process.argv.includes("--bench");
+const benchFrames = 300;
 const profile = path.join(pageDir, "test-profile");
 const phone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
                isLandscape: true};
@@ -30,7 +34,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The browser on a fresh profile: its IndexedDB starts empty and survives the reload.
 fs.rmSync(profile, {recursive: true, force: true});
-const server = await serve(pageDir);
+const server = await serve(pageDir, "127.0.0.1", 0, {checks: true});
 const address = `http://127.0.0.1:${server.address().port}/index.html`;
 const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
               "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required"];
@@ -178,46 +182,42 @@ async function face(target, {pitch = false, tolerance = 0.08, tries = 40} = {}) 
   throw new Error("the view would not turn to the target");
 }
 
-// Walks with the joystick held forward (one finger) while the other steers on the look pad,
-// until `arrived` says so.
-async function walkTo(target, arrived, seconds = 40) {
+// Walks as a player does on a phone: turn towards the target with the look pad, then hold the
+// joystick forward (gently when close) until arrived or until the target stops getting nearer,
+// let go and look again. The walk ends when `arrived` says so.
+async function walkTo(target, arrived, seconds = 60) {
   const end = Date.now() + seconds * 1000;
-  await face(target);
-  let p = await probe();
-  const stick = p.joysticks[0];
-  const [cx, cy] = centre(stick);
-  const base = await toPage(p, cx, cy);
-  const reach = await toPage(p, cx, cy + stick.h * 0.45);
-  const press = async () => {
+  const distance = (s) => Math.hypot(target.x - s.player.eye.x, target.z - s.player.eye.z);
+  for (;;) {
+    let p = await probe();
+    if (arrived(p)) return p;
+    if (Date.now() > end) throw new Error("did not arrive");
+    p = await face(target);
+    const stick = p.joysticks[0];
+    const [cx, cy] = centre(stick);
+    const base = await toPage(p, cx, cy);
+    const share = distance(p) > 4 ? 0.45 : 0.2;  // of the joystick's size: 0.5 is full speed
+    const reach = await toPage(p, cx, cy + stick.h * share);
     await down(3, base);
-    await move(3, {x: base.x, y: base.y + (reach.y - base.y) / 2});
+    await move(3, {x: base.x, y: (base.y + reach.y) / 2});
     await move(3, reach);
-  };
-  await press();
-  let last = p.player.position;
-  let still = 0;
-  try {
-    for (;;) {
-      await sleep(120);
-      p = await probe();
-      if (arrived(p)) return p;
-      if (Date.now() > end) throw new Error("did not arrive");
-      // A press that landed while something covered the joystick moves nothing: press again.
-      const moved = Math.hypot(p.player.position.x - last.x, p.player.position.z - last.z);
-      last = p.player.position;
-      still = moved < 1e-3 ? still + 1 : 0;
-      if (still >= 5) {
-        await up(3);
-        await sleep(200);
-        await press();
-        still = 0;
+    let nearest = distance(p);
+    const started = Date.now();
+    try {
+      for (;;) {
+        await sleep(40);
+        p = await probe();
+        if (arrived(p)) return p;
+        const d = distance(p);
+        if (d > nearest + 0.05 || Date.now() - started > 2500) break;
+        nearest = Math.min(nearest, d);
+        // Keep the finger alive: a touch that does not move still holds the joystick.
+        await move(3, {x: reach.x + (fingers.get(3).x === reach.x ? 0.5 : 0), y: reach.y});
       }
-      const error = turnTo(p.player.view, p.player.eye, target);
-      if (Math.abs(error) > 0.2) await swipe(p, Math.max(-60, Math.min(60, error / 0.01)), 0);
-      await move(3, {x: reach.x + (fingers.get(3).x === reach.x ? 0.5 : 0), y: reach.y});
+    } finally {
+      await up(3);
     }
-  } finally {
-    await up(3);
+    await sleep(150);
   }
 }
 
@@ -228,6 +228,24 @@ async function shot(name) {
 }
 
 const results = {};
+
+// The web request's checks, in a page of their own.
+try {
+  const checksPage = await browser.newPage();
+  const done = new Promise((resolve) => checksPage.on("console", (m) => {
+    const line = m.text();
+    const c = /^CHECK (PASS|FAIL) (.*)$/.exec(line);
+    if (c) check("web request: " + c[2], c[1] === "PASS");
+    if (/^CHECKS DONE/.test(line)) resolve(true);
+  }));
+  await checksPage.goto(address.replace("index.html", "checks.html"));
+  if (!(await Promise.race([done, sleep(30000).then(() => false)])))
+    check("the web request checks end", false, "no end within 30 s");
+  await checksPage.close();
+} catch (e) {
+  check("the web request checks run", false, e.message);
+}
+
 try {
   // 1. The page loads and draws.
   const t0 = Date.now();
@@ -310,7 +328,34 @@ try {
 } catch (e) {
   check("the play-through runs to its end", false, e.message);
   await shot("web-failure.png").catch(() => {});
+  const last = await probe().catch(() => null);
+  if (last) console.log("last seen:", JSON.stringify({player: last.player, places: last.places,
+                                                      hovered: last.hovered}));
   console.log(consoleLines.slice(-40).join("\n"));
+}
+
+// The benchmark scene, timed by the game itself (--bench-frames prints the frame times).
+if (bench) {
+  try {
+    const query = ["--scenario", "/bench/workshop_spray.scn", "--bench-frames", String(benchFrames),
+                   "--data-dir", "/tmp/bench", "--quiet"].map((a) => "arg=" + encodeURIComponent(a));
+    const benchPage = await browser.newPage();
+    await benchPage.setViewport(phone);
+    const lines = [];
+    const done = new Promise((resolve) => benchPage.on("console", (m) => {
+      lines.push(m.text());
+      if (/^Draw calls/.test(m.text())) resolve();
+    }));
+    await benchPage.goto(address + "?" + query.join("&"));
+    await Promise.race([done, sleep(180000)]);
+    const median = lines.map((l) => /Frame time: median ([0-9.]+) ms/.exec(l)).find(Boolean);
+    results.benchLines = lines.filter((l) => /^(Bench|Frame time|Engine step|Draw calls)/.test(l));
+    console.log(results.benchLines.join("\n"));
+    if (check("the benchmark scene is timed", !!median)) results.medianFrameMs = Number(median[1]);
+    await benchPage.close();
+  } catch (e) {
+    check("the benchmark scene is timed", false, e.message);
+  }
 }
 
 function isAccept(b) {

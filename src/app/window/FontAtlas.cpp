@@ -1,6 +1,8 @@
 #include "app/window/FontAtlas.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +13,17 @@
 #include <stb_truetype.h>
 
 namespace app {
+
+#ifdef __EMSCRIPTEN__
+
+// A page has no font configuration: the browser build packs these files (src/app/web).
+FontAtlas::SystemFonts FontAtlas::FindSystemFonts() {
+  return {
+      {"/fonts/DejaVuSans.ttf", "/fonts/NotoSansArabic-Regular.ttf", "/fonts/NotoSans-Regular.ttf"},
+      false};
+}
+
+#else
 
 namespace {
 
@@ -69,6 +82,8 @@ FontAtlas::SystemFonts FontAtlas::FindSystemFonts() {
   out.arabicMissing = !arabic;
   return out;
 }
+
+#endif
 
 FontAtlas::~FontAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
