@@ -157,27 +157,28 @@ async function swipe(p, dx, dy) {
   await sleep(60);
 }
 
-// Turns the view until it points at `target` (yaw only, or yaw and pitch with `eye`), learning
-// how far a pixel of swipe turns it as it goes.
+// Turns the view until it points at `target` (yaw only, or yaw and pitch), one axis per swipe,
+// learning for each axis how far a pixel of swipe turns it.
 async function face(target, {pitch = false, tolerance = 0.08, tries = 40} = {}) {
-  let perPixel = 0.01;  // radians per CSS pixel, corrected after each swipe
+  const perPixel = {yaw: 0.008, pitch: 0.008};  // radians per CSS pixel, corrected as it goes
+  const errors = (p) => {
+    const yaw = turnTo(p.player.view, p.player.eye, target);
+    if (!pitch) return {yaw, pitch: 0};
+    const d = {x: target.x - p.player.eye.x, y: target.y - p.player.eye.y,
+               z: target.z - p.player.eye.z};
+    return {yaw, pitch: Math.atan2(d.y, flat(d)) - Math.atan2(p.player.view.y, flat(p.player.view))};
+  };
   for (let i = 0; i < tries; i++) {
     const p = await probe();
-    const yawError = turnTo(p.player.view, p.player.eye, target);
-    let pitchError = 0;
-    if (pitch) {
-      const d = {x: target.x - p.player.eye.x, y: target.y - p.player.eye.y,
-                 z: target.z - p.player.eye.z};
-      pitchError = Math.atan2(d.y, flat(d)) - Math.atan2(p.player.view.y, flat(p.player.view));
-    }
-    if (Math.abs(yawError) < tolerance && Math.abs(pitchError) < tolerance) return p;
-    const dx = Math.max(-120, Math.min(120, yawError / perPixel));
-    const dy = Math.max(-80, Math.min(80, -pitchError / perPixel));
-    await swipe(p, Math.abs(yawError) < tolerance ? 0 : dx, pitch ? dy : 0);
-    const after = await probe();
-    const turned = Math.abs(turnTo(p.player.view, p.player.eye, target) -
-                            turnTo(after.player.view, after.player.eye, target));
-    if (dx !== 0 && turned > 1e-3) perPixel = Math.min(0.05, Math.max(0.001, turned / Math.abs(dx)));
+    const e = errors(p);
+    if (Math.abs(e.yaw) < tolerance && Math.abs(e.pitch) < tolerance) return p;
+    // The larger error first; a little short of the whole way, so it never swings past.
+    const axis = Math.abs(e.yaw) >= Math.abs(e.pitch) ? "yaw" : "pitch";
+    const pixels = Math.max(-120, Math.min(120, (0.8 * e[axis]) / perPixel[axis]));
+    await swipe(p, axis === "yaw" ? pixels : 0, axis === "pitch" ? -pixels : 0);
+    const turned = Math.abs(e[axis] - errors(await probe())[axis]);
+    if (Math.abs(pixels) >= 5 && turned > 1e-3)
+      perPixel[axis] = Math.min(0.05, Math.max(0.001, turned / Math.abs(pixels)));
   }
   throw new Error("the view would not turn to the target");
 }
