@@ -25,7 +25,7 @@ bool RegisterGame(engine::Engine& engine, const GameConfig& config, std::string&
   engine.SetAssetsRoot(assets);
   auto data = std::make_shared<TanksData>(std::move(*tanks));
   engine.RegisterScene(1, "Workshop", [data](engine::Engine& e) { BuildWorkshopScene(e, *data); });
-  engine.RegisterScene(0, "MainMenu", [](engine::Engine& e) { BuildMenuScene(e); });
+  engine.RegisterScene(0, "MainMenu", [data](engine::Engine& e) { BuildMenuScene(e, *data); });
   engine.LoadScene(0);
   return true;
 }

@@ -4,10 +4,12 @@
 #include "content/SceneKit.h"
 #include "content/Sounds.h"
 #include "content/UiKit.h"
+#include "content/models/DisplayTank.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -222,21 +224,39 @@ void AppWideObjects(engine::Engine& e) {
   e.CreateGameObject("TenjinManager")->AddComponent<TenjinManager>()->keyFromSettings = true;
 }
 
-void MainMenuUi(engine::Engine& e) {
+// The tank of the order in progress (the order's tank index the workshop stores), or the
+// tutorial's tank when there is none, on a lit floor, turning slowly in the upper middle of the
+// screen above the Play button.
+void MenuStage(engine::Engine& e, const TanksData& data) {
   auto* cam = e.CreateGameObject("Main Camera");
   cam->setTag(engine::Camera::kMainCameraTag);
   auto* camera = cam->AddComponent<engine::Camera>();
   camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
   camera->backgroundColor = {0.16f, 0.18f, 0.16f, 1};
-  cam->transform().setPosition({0, 2.2f, -7});
-  cam->transform().LookAt({0, 1, 0});
-  e.CreateGameObject("Light")->AddComponent<engine::Light>()->transform().setEulerAngles(
-      {50, 30, 0});
-  Prop(e, "Display Tank", engine::PrimitiveType::Box, {2.6f, 1, 4.2f}, {0, 0.9f, 0},
-       {0.34f, 0.4f, 0.22f}, nullptr, false);
-  Prop(e, "Display Turret", engine::PrimitiveType::Cylinder, {1.8f, 0.7f, 1.8f}, {0, 1.75f, -0.2f},
-       {0.3f, 0.36f, 0.2f}, nullptr, false);
+  camera->fieldOfView = 40;
+  cam->transform().setPosition({0, 3.6f, -10.5f});
+  cam->transform().LookAt({0, 0.1f, 0});
+  auto& rs = e.Get<engine::RenderSettings>();
+  rs.ambientLight = {0.36f, 0.37f, 0.36f, 1};
+  rs.skyColor = {0.35f, 0.4f, 0.36f, 1};
+  auto* sun = e.CreateGameObject("Light");
+  auto* light = sun->AddComponent<engine::Light>();
+  light->color = {1, 0.96f, 0.88f, 1};
+  light->intensity = 0.95f;
+  sun->transform().setEulerAngles({50, 30, 0});
+  Prop(e, "Display Floor", engine::PrimitiveType::Cylinder, {11, 0.1f, 11}, {0, -0.05f, 0},
+       {0.24f, 0.25f, 0.24f}, nullptr, false);
+  if (data.tanks.empty()) return;
+  const int stored = e.settings().GetInt("randomNumber", -1);
+  const std::size_t index = stored >= 0 && stored < static_cast<int>(data.tanks.size())
+                                ? static_cast<std::size_t>(stored)
+                                : 0;
+  models::BuildDisplayTank(e, data.tanks[index], {0, 0, 0})
+      ->transform()
+      .setEulerAngles({0, 150, 0});
+}
 
+void MainMenuUi(engine::Engine& e) {
   auto* canvas = ui::Canvas(e, "Menu Canvas", 0);
   auto* menu = canvas->AddComponent<MainMenu>();
   menu->uiButtonSound = Sounds::Get().click;
@@ -256,8 +276,9 @@ void MainMenuUi(engine::Engine& e) {
 
 }  // namespace
 
-void BuildMenuScene(engine::Engine& engine) {
+void BuildMenuScene(engine::Engine& engine, const TanksData& data) {
   AppWideObjects(engine);
+  MenuStage(engine, data);
   MainMenuUi(engine);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/PartPictures.h"
+#include "content/models/TankModels.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Engine.h"
@@ -92,11 +93,15 @@ std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shap
 }
 
 std::vector<engine::MaterialPtr> Looks(const PartData& part) {
-  auto make = [&](const char* look, engine::Color c) {
-    return engine::Material::Create(part.name + " " + look, c);
+  // Worn steel is dull, a new part has a mill sheen, sanded metal shines and fresh paint is
+  // glossy.
+  auto make = [&](const char* look, engine::Color c, float smoothness) {
+    auto m = engine::Material::Create(part.name + " " + look, c);
+    m->setSmoothness(smoothness);
+    return m;
   };
-  return {make("worn", part.looks.worn), make("unused", part.looks.unused),
-          make("cleaned", part.looks.cleaned), make("painted", part.looks.painted)};
+  return {make("worn", part.looks.worn, 0.08f), make("unused", part.looks.unused, 0.45f),
+          make("cleaned", part.looks.cleaned, 0.8f), make("painted", part.looks.painted, 0.6f)};
 }
 
 }  // namespace
@@ -136,13 +141,14 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
     object->AddComponent<platform::outline::Outline>()->setEnabled(false);
 
     engine::GameObject* mesh = engine.CreateGameObject(p.name + " Mesh", &object->transform());
-    auto* renderer = mesh->AddComponent<engine::MeshRenderer>(
-        engine::Mesh::Primitive(p.shape.mesh, p.shape.size));
+    const models::PartModel model = models::ModelFor(data.name, p);
+    auto* renderer = mesh->AddComponent<engine::MeshRenderer>(model.surface);
     renderer->setMaterials({part->partProperties.partMaterial[0]});
     auto* collider = mesh->AddComponent<engine::BoxCollider>();
     collider->setSize(p.shape.size);
     AttachSurfacePainting(*mesh, p.shape.mesh, p.shape.size, static_cast<std::uint32_t>(p.rustSeed),
                           p.rustAmount);
+    models::AddModelPieces(engine, *mesh, *renderer, model, p.name);
     tank->tankParts.push_back(part);
   }
   return tank;

@@ -2,6 +2,7 @@
 
 #include "content/SceneKit.h"
 #include "content/TankBuilder.h"
+#include "content/models/WorkshopModels.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerController.h"
@@ -28,6 +30,93 @@ namespace {
 using engine::PrimitiveType;
 using engine::Vector3;
 
+// A piece of furniture: its model drawn, its box (the size the model fills) as its collider.
+engine::GameObject* Furniture(engine::Engine& e, const std::string& name, engine::MeshPtr mesh,
+                              Vector3 size, Vector3 at, engine::Color color,
+                              engine::Transform* parent = nullptr, bool solid = true,
+                              float smoothness = 0.2f) {
+  engine::GameObject* o = e.CreateGameObject(name, parent);
+  o->transform().setLocalPosition(at);
+  auto material = engine::Material::Create(name, color);
+  material->setSmoothness(smoothness);
+  o->AddComponent<engine::MeshRenderer>(std::move(mesh), material);
+  if (solid) o->AddComponent<engine::BoxCollider>()->setSize(size);
+  return o;
+}
+
+// Lines and signs painted on the floor: they catch no light of their own and cast nothing.
+void FloorPaint(engine::Engine& e, const std::string& name, engine::MeshPtr mesh, Vector3 at,
+                engine::Color color) {
+  auto* o = e.CreateGameObject(name);
+  o->transform().setPosition(at);
+  auto* r =
+      o->AddComponent<engine::MeshRenderer>(std::move(mesh), engine::Material::Create(name, color));
+  r->castShadows = false;
+}
+
+// The tank bay's markings, the lamps over it, shelves and the parts rack along the walls, and
+// the roller door the tanks come through.
+void Fittings(engine::Engine& e) {
+  const engine::Color yellow{0.85f, 0.68f, 0.12f}, white{0.86f, 0.86f, 0.82f};
+  const engine::Color dark{0.12f, 0.12f, 0.12f};
+  FloorPaint(e, "Bay Outline", models::FloorFrame({7.6f, 0.004f, 9.6f}, 0.18f), {0, 0.012f, 6},
+             yellow);
+  FloorPaint(e, "Bay Stripes Front", models::HazardStripes({7.6f, 0.004f, 0.5f}, 10),
+             {0, 0.013f, 11.1f}, yellow);
+  FloorPaint(e, "Bay Stripes Back", models::HazardStripes({7.6f, 0.004f, 0.5f}, 10),
+             {0, 0.013f, 0.9f}, yellow);
+  FloorPaint(e, "Walkway Left", models::FloorFrame({0.12f, 0.004f, 26}, 0.06f), {-4.6f, 0.011f, 4},
+             white);
+  FloorPaint(e, "Walkway Right", models::FloorFrame({0.12f, 0.004f, 26}, 0.06f), {4.6f, 0.011f, 4},
+             white);
+  FloorPaint(e, "Pickup Zone Marking", models::FloorFrame({2, 0.004f, 2}, 0.14f), {10, 0.012f, 10},
+             {0.2f, 0.55f, 0.85f});
+  FloorPaint(e, "Pickup Zone Stripes", models::HazardStripes({1.7f, 0.004f, 1.7f}, 5),
+             {10, 0.011f, 10}, {0.16f, 0.4f, 0.62f});
+  FloorPaint(e, "Tutorial Zone Marking", models::FloorFrame({3, 0.004f, 2}, 0.14f), {0, 0.012f, 0},
+             {0.25f, 0.75f, 0.3f});
+  FloorPaint(e, "Tool Zone Marking", models::FloorFrame({3.6f, 0.004f, 2.2f}, 0.1f),
+             {-7, 0.012f, 0}, white);
+
+  Furniture(e, "Roller Door", models::RollerDoor({8, 6, 0.3f}), {8, 6, 0.3f}, {0, 3, 18.7f},
+            {0.42f, 0.45f, 0.47f}, nullptr, false, 0.45f);
+  for (int i = 0; i < 3; ++i) {
+    const float x = -3.5f + 3.5f * static_cast<float>(i);
+    Furniture(e, "Lamp " + std::to_string(i), models::LampShade({1, 1.6f, 1}), {1, 1.6f, 1},
+              {x, 6.6f, 6}, {0.2f, 0.3f, 0.22f}, nullptr, false, 0.5f);
+    auto* bulb = Prop(e, "Lamp Bulb " + std::to_string(i), PrimitiveType::Sphere,
+                      {0.22f, 0.22f, 0.22f}, {x, 5.9f, 6}, {1, 0.95f, 0.8f}, nullptr, false);
+    auto* r = bulb->GetComponent<engine::MeshRenderer>();
+    r->sharedMaterial()->setEmission(true, {1, 0.92f, 0.7f, 1});
+    r->castShadows = false;
+  }
+  const engine::Color steel{0.32f, 0.36f, 0.4f}, wood{0.5f, 0.36f, 0.22f};
+  Furniture(e, "Shelves West", models::Shelves({1, 2.4f, 4}, 5), {1, 2.4f, 4}, {-14.3f, 1.2f, 8},
+            steel, nullptr, true, 0.4f);
+  Furniture(e, "Shelves West 2", models::Shelves({1, 2.4f, 4}, 5), {1, 2.4f, 4}, {-14.3f, 1.2f, 13},
+            steel, nullptr, true, 0.4f);
+  // Boxes and cans on the shelves.
+  for (int b = 0; b < 8; ++b) {
+    const float y = 0.1f + 0.57f * static_cast<float>(b % 4) + 0.17f;
+    const float z = 6.8f + 1.1f * static_cast<float>(b / 2) + 0.4f * static_cast<float>(b % 2);
+    Prop(e, "Shelf Box " + std::to_string(b), b % 3 ? PrimitiveType::Box : PrimitiveType::Cylinder,
+         {0.5f, 0.3f, 0.45f}, {-14.2f, y, z},
+         b % 2 ? engine::Color{0.55f, 0.4f, 0.25f} : engine::Color{0.6f, 0.15f, 0.12f}, nullptr,
+         false);
+  }
+  Furniture(e, "Parts Rack", models::PartsRack({5, 3, 1.2f}), {5, 3, 1.2f}, {14.2f, 1.5f, 2},
+            {0.7f, 0.3f, 0.12f}, nullptr, true, 0.4f);
+  for (int w = 0; w < 3; ++w)
+    Prop(e, "Rack Wheel " + std::to_string(w), PrimitiveType::Cylinder, {0.8f, 0.25f, 0.8f},
+         {12.6f + 1.5f * static_cast<float>(w), 2.0f, 2}, {0.2f, 0.2f, 0.2f}, nullptr, false)
+        ->transform()
+        .setLocalEulerAngles({90, 0, 0});
+  Furniture(e, "Oil Drum", models::Crate({0.6f, 0.9f, 0.6f}), {0.6f, 0.9f, 0.6f},
+            {13.5f, 0.45f, 16}, {0.2f, 0.3f, 0.5f}, nullptr, true, 0.3f);
+  (void)wood;
+  (void)dark;
+}
+
 void Room(engine::Engine& e) {
   auto& rs = e.Get<engine::RenderSettings>();
   rs.fog = true;
@@ -43,8 +132,10 @@ void Room(engine::Engine& e) {
   Prop(e, "Wall East", PrimitiveType::Box, {0.3f, 8, 30}, {15, 4, 4}, wall);
   Prop(e, "Wall West", PrimitiveType::Box, {0.3f, 8, 30}, {-15, 4, 4}, wall);
   Prop(e, "Roof Beam", PrimitiveType::Box, {30, 0.4f, 0.4f}, {0, 7.6f, 6}, steel, nullptr, false);
-  Prop(e, "Work Bay Marking", PrimitiveType::Box, {7, 0.02f, 9}, {0, 0.01f, 6},
-       {0.75f, 0.62f, 0.15f}, nullptr, false);
+  Prop(e, "Work Bay Marking", PrimitiveType::Box, {7, 0.02f, 9}, {0, 0.01f, 6}, {0.4f, 0.41f, 0.4f},
+       nullptr, false);
+
+  Fittings(e);
 
   auto* sun = e.CreateGameObject("Directional Light");
   auto* light = sun->AddComponent<engine::Light>();
@@ -118,19 +209,32 @@ Workshop3D BuildWorkshop3D(engine::Engine& e, const TanksData& data) {
 
   // The bench with the two hand tools, the computer desk, and a parts rack.
   engine::Color wood{0.45f, 0.32f, 0.2f};
-  Prop(e, "Bench", PrimitiveType::Box, {3, 0.9f, 1}, {-7, 0.45f, 0}, wood);
+  Furniture(e, "Bench", models::Workbench({3, 0.9f, 1}), {3, 0.9f, 1}, {-7, 0.45f, 0}, wood);
   w.sandingTool = Tool(e, "Sanding Tool", ToolType::SandingTool, {-7.6f, 1.05f, 0},
                        {0.8f, 0.45f, 0.1f}, {0.75f, 0.7f, 0.6f, 0.8f});
   w.paintingGun = Tool(e, "Painting Gun", ToolType::PaintingGun, {-6.4f, 1.05f, 0},
                        {0.15f, 0.35f, 0.75f}, {0.35f, 0.45f, 0.25f, 0.9f});
-  Prop(e, "Desk", PrimitiveType::Box, {2, 0.8f, 1}, {7, 0.4f, -2}, wood);
-  w.computer = Prop(e, "Computer", PrimitiveType::Box, {0.9f, 0.6f, 0.15f}, {7, 1.15f, -2},
-                    {0.12f, 0.14f, 0.16f});
+  Furniture(e, "Desk", models::Desk({2, 0.8f, 1}), {2, 0.8f, 1}, {7, 0.4f, -2}, wood);
+  // The computer: a monitor whose screen glows, the keyboard before it and a tower beside.
+  w.computer = Furniture(e, "Computer", models::Monitor({0.9f, 0.6f, 0.15f}), {0.9f, 0.6f, 0.15f},
+                         {7, 1.15f, -2}, {0.16f, 0.17f, 0.18f}, nullptr, true, 0.5f);
+  {
+    auto screen = engine::Material::Create("Computer Screen", {0.1f, 0.25f, 0.35f});
+    screen->setEmission(true, {0.12f, 0.32f, 0.45f, 1});
+    screen->setSmoothness(0.9f);
+    auto* glass = e.CreateGameObject("Computer Screen", &w.computer->transform());
+    glass->transform().setLocalPosition({0, 0.1f, -0.077f});
+    glass->AddComponent<engine::MeshRenderer>(models::Screen({0.78f, 0.32f, 0.001f}), screen);
+    Furniture(e, "Keyboard", models::Keyboard({0.55f, 0.03f, 0.18f}), {0.55f, 0.03f, 0.18f},
+              {7, 0.815f, -2.35f}, {0.2f, 0.2f, 0.21f}, nullptr, false, 0.3f);
+    Prop(e, "Computer Tower", PrimitiveType::Box, {0.22f, 0.5f, 0.5f}, {7.75f, 1.05f, -2.05f},
+         {0.18f, 0.19f, 0.2f}, nullptr, false);
+  }
   w.computer->AddComponent<platform::outline::Outline>()->setEnabled(false);
 
   // The replacement tool comes from a crate zone by the door.
-  Prop(e, "Spare Parts Crate", PrimitiveType::Box, {1.2f, 0.8f, 1.2f}, {10, 0.4f, 8},
-       {0.4f, 0.42f, 0.3f});
+  Furniture(e, "Spare Parts Crate", models::Crate({1.2f, 0.8f, 1.2f}), {1.2f, 0.8f, 1.2f},
+            {10, 0.4f, 8}, {0.4f, 0.42f, 0.3f});
   auto* zone = TriggerZone(e, "Replacement Tool Pickup", {2, 2, 2}, {10, 1, 10});
   zone->AddComponent<ToolPickup>()->toolType = ToolType::ReplacementTool;
 

@@ -17,58 +17,113 @@ namespace app {
 
 namespace {
 
-// Lighting is worked out per vertex: the meshes are primitives with flat faces or smooth round
-// sides, where that looks the same and saves the per-pixel cost a software renderer pays. Fog
-// follows the view depth (gl_Position.w), which interpolates exactly.
+// Lighting is worked out per pixel: diffuse sun with a filtered shadow, a sky-to-ground ambient
+// and a highlight whose size and strength follow the material's smoothness. Fog is worked out
+// per vertex (its exponential would be the costliest line of the fragment shader on a software
+// renderer) from the view depth, and interpolated: over the workshop's distances the curve is
+// smooth enough for that.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
+uniform mat4 uShadowMatrix;
 uniform vec4 uTexST;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec3 vLight;
+uniform vec4 uFog;
+out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUv;
-out float vDepth;
+out vec3 vShadow;
+out float vFog;
 invariant gl_Position;
 void main() {
-  vec3 n = normalize(mat3(uModel) * aNormal);
-  vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vNormal = mat3(uModel) * aNormal;
+  vWorld = world.xyz;
   vUv = aUv * uTexST.xy + uTexST.zw;
-  gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-  vDepth = gl_Position.w;
+  vShadow = (uShadowMatrix * world).xyz;
+  gl_Position = uViewProj * world;
+  // Linear fog as depth * x + y (x = 0, y = 1 for none), exponential as exp(-(depth * z)^w)
+  // with w = 1 or 2 (z = 0 for none): one formula for every mode.
+  float depth = gl_Position.w;
+  float e = depth * uFog.z;
+  vFog = clamp(depth * uFog.x + uFog.y, 0.0, 1.0) * exp(-(uFog.w > 1.5 ? e * e : e));
 }
 )";
 
 const char* kLitFragment = R"(
-precision mediump float;
-in vec3 vLight;
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUv;
-in float vDepth;
+in vec3 vShadow;
+in float vFog;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
-// Linear fog as depth * x + y (x = 0, y = 1 for none), exponential as exp(-(depth * z)^w) with
-// w = 1 or 2 (z = 0 for none): one formula for every mode.
-uniform vec4 uFog;
-#ifdef TEXTURED
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uEye;
+// x: smoothness; y: 1 when this is a rust mask over a worn look (its opaque texels are rust,
+// its half-transparent ones metal the sander laid bare); z: 1 when shadows are on.
+uniform vec3 uSurface;
+uniform sampler2DShadow uShadowMap;
+#if defined(TEXTURED) || defined(OVERLAID)
 uniform sampler2D uTex;
+#endif
+#ifdef OVERLAID
+uniform vec4 uOverlayColor;
 #endif
 out vec4 frag;
 void main() {
-#ifdef TEXTURED
-  vec4 base = uColor * texture(uTex, vUv);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float gloss = uSurface.x;
+#if defined(OVERLAID)
+  // The look with its overlay laid over it by the overlay's alpha, lit once.
+  vec4 texel = uOverlayColor * texture(uTex, vUv);
+  vec4 base = vec4(mix(uColor.rgb, texel.rgb, texel.a), uColor.a);
+  float overGloss = gloss;
+  if (uSurface.y > 0.5) overGloss = texel.a > 0.49 ? 0.04 + 0.1 * (1.0 - texel.a) : 0.85;
+  gloss = mix(gloss, overGloss, texel.a);
+#elif defined(TEXTURED)
+  vec4 texel = texture(uTex, vUv);
+  vec4 base = uColor * texel;
+  if (uSurface.y > 0.5) gloss = texel.a > 0.49 ? 0.04 + 0.1 * (1.0 - texel.a) : 0.85;
 #else
   vec4 base = uColor;
 #endif
-  vec3 c = base.rgb * vLight + uEmission;
-  float e = vDepth * uFog.z;
-  float f = clamp(vDepth * uFog.x + uFog.y, 0.0, 1.0) * exp(-(uFog.w > 1.5 ? e * e : e));
-  frag = vec4(mix(uFogColor, c, f), base.a);
+  vec3 l = -uLightDir;
+  float lit = max(dot(n, l), 0.0);
+  // The hardware compares the four nearest texels and blends them: a filtered edge.
+  float shadow = (uSurface.z > 0.5 && lit > 0.0 && vShadow.z < 1.0)
+                     ? texture(uShadowMap, vShadow) : 1.0;
+  vec3 v = normalize(uEye - vWorld);
+  vec3 h = normalize(l + v);
+  float power = exp2(2.0 + 7.0 * gloss);
+  float spec = pow(max(dot(n, h), 0.0), power) * gloss * gloss * (power + 8.0) * 0.04;
+  vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y);
+  vec3 c = base.rgb * (ambient + uLightColor * (lit * shadow)) +
+           uLightColor * (spec * shadow * step(0.0, lit)) + uEmission;
+  frag = vec4(mix(uFogColor, c, vFog), base.a);
 }
+)";
+
+// Shadow casters: depth only, seen from the sun.
+const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 // Outlines: the mesh pushed out along its normals, in one colour. The push grows with the view
@@ -121,6 +176,12 @@ void main() { frag = vColor; }
 constexpr float kViewModelNear = 0.01f;
 constexpr float kViewModelFar = 50.0f;
 
+// The shadow map's size in texels and the square of the world round the view it covers.
+constexpr int kShadowSize = 1024;
+constexpr float kShadowReach = 11.0f;
+// Looks rougher than this under an overlay are worn ones (the rust stage).
+constexpr float kRoughLook = 0.2f;
+
 void SetMatrix(GLint location, const engine::Matrix4x4& m) {
   glUniformMatrix4fv(location, 1, GL_TRUE, &m.m[0][0]);
 }
@@ -133,9 +194,8 @@ float Determinant3(const engine::Matrix4x4& m) {
 
 }  // namespace
 
-bool SceneRenderer::LitProgram::Build(bool textured, std::string& error) {
-  const std::string header =
-      std::string("#version 300 es\n") + (textured ? "#define TEXTURED 1\n" : "");
+bool SceneRenderer::LitProgram::Build(const char* variant, std::string& error) {
+  const std::string header = std::string("#version 300 es\n") + variant;
   if (!shader.Build((header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
     return false;
   viewProj = shader.Uniform("uViewProj");
@@ -144,12 +204,18 @@ bool SceneRenderer::LitProgram::Build(bool textured, std::string& error) {
   texST = shader.Uniform("uTexST");
   lightDir = shader.Uniform("uLightDir");
   lightColor = shader.Uniform("uLightColor");
-  ambient = shader.Uniform("uAmbient");
+  sky = shader.Uniform("uSky");
+  ground = shader.Uniform("uGround");
+  eye = shader.Uniform("uEye");
+  surface = shader.Uniform("uSurface");
+  shadowMatrix = shader.Uniform("uShadowMatrix");
+  overlayColor = shader.Uniform("uOverlayColor");
   emission = shader.Uniform("uEmission");
   fog = shader.Uniform("uFog");
   fogColor = shader.Uniform("uFogColor");
   shader.Use();
   glUniform1i(shader.Uniform("uTex"), 0);
+  glUniform1i(shader.Uniform("uShadowMap"), 1);
   return true;
 }
 
@@ -162,16 +228,23 @@ SceneRenderer::~SceneRenderer() {
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   GLuint buffers[] = {particleInstances_, dropletVbo_, dropletIbo_};
   glDeleteBuffers(3, buffers);
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!textured_.Build(true, error) || !plain_.Build(false, error)) return false;
+  if (!textured_.Build("#define TEXTURED 1\n", error) || !plain_.Build("", error) ||
+      !overlaid_.Build("#define OVERLAID 1\n", error))
+    return false;
   if (!flat_.Build(kFlatVertex, kFlatFragment, error)) return false;
   flatViewProj_ = flat_.Uniform("uViewProj");
   flatModel_ = flat_.Uniform("uModel");
   flatColor_ = flat_.Uniform("uColor");
   flatExtrude_ = flat_.Uniform("uExtrude");
   if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
+  if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
+  depthViewProj_ = depth_.Uniform("uViewProj");
+  depthModel_ = depth_.Uniform("uModel");
   particleViewProj_ = particles_.Uniform("uViewProj");
 
   const engine::MeshData droplet = engine::Mesh::Build(engine::PrimitiveType::Box, {1, 1, 1});
@@ -260,7 +333,7 @@ void SceneRenderer::Collect(engine::Engine& engine, const engine::Transform* cam
     for (const auto& component : object->components()) {
       const engine::Component* c = component.get();
       if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c)) {
-        if (!r->enabled() || !r->mesh() || r->materials().empty()) continue;
+        if (!r->enabled() || !r->mesh() || r->drawnMaterials().empty()) continue;
         const bool carried = cameraTransform && object->transform().IsChildOf(*cameraTransform);
         (carried ? out.viewModel : out.world).push_back(r);
       } else if (const auto* ps = dynamic_cast<const engine::ParticleSystem*>(c)) {
@@ -284,12 +357,15 @@ void SceneRenderer::Collect(engine::Engine& engine, const engine::Transform* cam
 }
 
 void SceneRenderer::BeginPass(const engine::Matrix4x4& viewProj) {
-  for (LitProgram* p : {&textured_, &plain_}) {
+  for (LitProgram* p : {&textured_, &plain_, &overlaid_}) {
     p->shader.Use();
     SetMatrix(p->viewProj, viewProj);
     glUniform3f(p->lightDir, light_.direction.x, light_.direction.y, light_.direction.z);
     glUniform3f(p->lightColor, light_.color.x, light_.color.y, light_.color.z);
-    glUniform3f(p->ambient, ambient_.x, ambient_.y, ambient_.z);
+    glUniform3f(p->sky, sky_.x, sky_.y, sky_.z);
+    glUniform3f(p->ground, ground_.x, ground_.y, ground_.z);
+    glUniform3f(p->eye, eye_.x, eye_.y, eye_.z);
+    SetMatrix(p->shadowMatrix, shadowMatrix_);
     glUniform4f(p->fog, fog_[0], fog_[1], fog_[2], fog_[3]);
     glUniform3f(p->fogColor, fogColor_.x, fogColor_.y, fogColor_.z);
   }
@@ -304,15 +380,33 @@ void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>
     const float distance = (origin - eye_).magnitude();
     const GpuMesh* mesh = &MeshFor(r->mesh());
     const bool mirrored = Determinant3(model) < 0;
-    const auto& slots = r->materials();
+    const auto& slots = r->drawnMaterials();
+    const engine::Material* look = slots.empty() ? nullptr : slots[0].get();
+    // A plain opaque look under one textured overlay (every part of a tank) is drawn in one
+    // pass that lays the overlay over the look, instead of the look and a blended copy.
+    if (slots.size() == 2 && look && !look->mainTexture() &&
+        look->blendMode() == engine::Material::BlendMode::Opaque && slots[1] &&
+        slots[1]->mainTexture()) {
+      const engine::Material* overlay = slots[1].get();
+      opaque_.push_back({mesh, r, look, TextureFor(overlay->mainTexture()), distance, mirrored,
+                         look->smoothness(), look->smoothness() < kRoughLook, overlay});
+      continue;
+    }
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
       const engine::Material* material = slots[slot].get();
       if (!material) continue;
       const GLuint texture = material->mainTexture() ? TextureFor(material->mainTexture()) : 0;
-      // Later slots are overlays: blended over the look, depth-equal so they sit on it.
+      // Later slots are overlays: blended over the look, depth-equal so they sit on it. An
+      // overlay shines as the look under it does, except a mask over a rough (worn) look,
+      // which is the rust stage's: rust stays rough and the sanded metal shines.
+      const bool overlay = slot > 0 && look;
       const bool blended =
           slot > 0 || material->blendMode() == engine::Material::BlendMode::Transparent;
-      (blended ? blended_ : opaque_).push_back({mesh, r, material, texture, distance, mirrored});
+      const float smoothness = overlay ? look->smoothness() : material->smoothness();
+      const bool rustMask = overlay && texture && look->smoothness() < kRoughLook;
+      (blended ? blended_ : opaque_)
+          .push_back(
+              {mesh, r, material, texture, distance, mirrored, smoothness, rustMask, nullptr});
     }
   }
   // Front to back for the opaque ones (hidden pixels are then skipped), grouped by texture
@@ -336,12 +430,13 @@ void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>
 void SceneRenderer::DrawItems(const std::vector<Item>& items) {
   const LitProgram* program = nullptr;
   const engine::Material* material = nullptr;
+  const engine::Material* overlay = nullptr;
   const engine::MeshRenderer* renderer = nullptr;
   const GpuMesh* mesh = nullptr;
   bool mirrored = false;
   glFrontFace(GL_CW);
   for (const Item& item : items) {
-    const LitProgram* wanted = item.texture ? &textured_ : &plain_;
+    const LitProgram* wanted = item.overlay ? &overlaid_ : item.texture ? &textured_ : &plain_;
     if (wanted != program) {
       program = wanted;
       program->shader.Use();
@@ -360,17 +455,26 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
       renderer = item.renderer;
       SetMatrix(program->model, renderer->transform().localToWorldMatrix());
     }
-    if (item.material != material) {
+    if (item.material != material || item.overlay != overlay) {
       material = item.material;
+      overlay = item.overlay;
       const engine::Color c = material->color();
       glUniform4f(program->color, c.r, c.g, c.b, c.a);
-      const auto st = material->mainTextureScale();
-      const auto off = material->mainTextureOffset();
+      // The texture drawn is the overlay's where there is one: its placement goes with it.
+      const engine::Material* placed = overlay ? overlay : material;
+      const auto st = placed->mainTextureScale();
+      const auto off = placed->mainTextureOffset();
+      if (overlay) {
+        const engine::Color o = overlay->color();
+        glUniform4f(program->overlayColor, o.r, o.g, o.b, o.a);
+      }
       glUniform4f(program->texST, st.x, st.y, off.x, off.y);
       const engine::Color e =
           material->emissionEnabled() ? material->emissionColor() : engine::Color{0, 0, 0, 0};
       glUniform3f(program->emission, e.r, e.g, e.b);
       if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
+      glUniform3f(program->surface, item.smoothness, item.rustMask ? 1.0f : 0.0f,
+                  shadowsOn_ ? 1.0f : 0.0f);
     }
     glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
@@ -455,6 +559,120 @@ void SceneRenderer::DrawOutlines(const std::vector<const platform::outline::Outl
   glBindVertexArray(0);
 }
 
+bool SceneRenderer::EnsureShadowMap() {
+  if (shadowFramebuffer_) return true;
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!complete) {
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowTexture_);
+    shadowFramebuffer_ = shadowTexture_ = 0;
+  }
+  return complete;
+}
+
+void SceneRenderer::DrawShadowMap(const std::vector<const engine::MeshRenderer*>& renderers,
+                                  const engine::Transform& cameraTransform) {
+  shadowsOn_ = EnsureShadowMap();
+  if (!shadowsOn_) return;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  // An orthographic view along the sun over the square ahead of the camera, snapped to whole
+  // texels so the shadow edges hold still while the player turns.
+  const engine::Vector3 dir = light_.direction.normalized();
+  engine::Vector3 ahead = cameraTransform.forward();
+  ahead.y = 0;
+  ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : engine::Vector3::forward();
+  engine::Vector3 centre = cameraTransform.position() + ahead * (kShadowReach * 0.5f);
+  centre.y = 1.0f;
+  const engine::Quaternion rotation = engine::Quaternion::LookRotation(
+      dir, std::fabs(dir.y) > 0.99f ? engine::Vector3::forward() : engine::Vector3::up());
+  const engine::Matrix4x4 view = engine::Matrix4x4::View({0, 0, 0}, rotation);
+  engine::Vector3 c = view.MultiplyPoint(centre);
+  const float texel = 2.0f * kShadowReach / static_cast<float>(kShadowSize);
+  c.x = std::round(c.x / texel) * texel;
+  c.y = std::round(c.y / texel) * texel;
+  const float nearZ = c.z - 30.0f, farZ = c.z + 30.0f;
+  engine::Matrix4x4 ortho;
+  ortho.m[0][0] = 1.0f / kShadowReach;
+  ortho.m[0][3] = -c.x / kShadowReach;
+  ortho.m[1][1] = 1.0f / kShadowReach;
+  ortho.m[1][3] = -c.y / kShadowReach;
+  ortho.m[2][2] = 2.0f / (farZ - nearZ);
+  ortho.m[2][3] = -(farZ + nearZ) / (farZ - nearZ);
+  const engine::Matrix4x4 lightViewProj = ortho * view;
+  engine::Matrix4x4 bias;
+  for (int i = 0; i < 3; ++i) {
+    bias.m[i][i] = 0.5f;
+    bias.m[i][3] = 0.5f;
+  }
+  shadowMatrix_ = bias * lightViewProj;
+
+  // The map is drawn again only when the sun's view or a caster (its mesh, its place) moved:
+  // in a still frame it is as it was.
+  std::uint64_t signature = 1469598103934665603ull;
+  auto mix = [&signature](const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) signature = (signature ^ b[i]) * 1099511628211ull;
+  };
+  mix(&lightViewProj.m[0][0], sizeof lightViewProj.m);
+  casters_.clear();
+  for (const engine::MeshRenderer* r : renderers) {
+    if (!r->castShadows) continue;
+    const auto& slots = r->drawnMaterials();
+    if (slots.empty() || !slots[0] ||
+        slots[0]->blendMode() == engine::Material::BlendMode::Transparent)
+      continue;
+    casters_.push_back(r);
+    const engine::Mesh* meshKey = r->mesh().get();
+    mix(&r, sizeof r);
+    mix(&meshKey, sizeof meshKey);
+    mix(&r->transform().localToWorldMatrix().m[0][0], sizeof(float) * 16);
+  }
+  if (shadowValid_ && signature == shadowSignature_) return;
+  shadowSignature_ = signature;
+  shadowValid_ = true;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  // Both faces: thin plates and open pieces cast shadows too.
+  glDisable(GL_CULL_FACE);
+  depth_.Use();
+  SetMatrix(depthViewProj_, lightViewProj);
+  for (const engine::MeshRenderer* r : casters_) {
+    const GpuMesh& mesh = MeshFor(r->mesh());
+    SetMatrix(depthModel_, r->transform().localToWorldMatrix());
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    ++shadowDrawCalls_;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void SceneRenderer::ReleaseUnused() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (!it->second.source.expired()) {
@@ -472,6 +690,7 @@ void SceneRenderer::ReleaseUnused() {
 void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
   ReleaseUnused();
   drawCalls_ = 0;
+  shadowDrawCalls_ = 0;
   viewModelDraws_ = 0;
   // The window reads render settings only where a scene made them.
   const auto* settings = engine.TryGet<engine::RenderSettings>();
@@ -491,12 +710,12 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
   Collect(engine, cameraTransform, frame);
   light_ = frame.sun;
   eye_ = cameraTransform->position();
-  ambient_ = {0.3f, 0.3f, 0.3f};
+  engine::Vector3 ambient{0.3f, 0.3f, 0.3f};
   fog_[0] = 0, fog_[1] = 1, fog_[2] = 0, fog_[3] = 1;
   if (settings) {
     const auto& amb = settings->ambientLight;
     const float k = settings->ambientIntensity;
-    ambient_ = {amb.r * k, amb.g * k, amb.b * k};
+    ambient = {amb.r * k, amb.g * k, amb.b * k};
     fogColor_ = {settings->fogColor.r, settings->fogColor.g, settings->fogColor.b};
     using Mode = engine::RenderSettings::FogMode;
     if (settings->fog && settings->fogMode == Mode::Linear) {
@@ -509,10 +728,20 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
     }
   }
 
+  // The ambient comes from above brighter and tinted by the sky, from below darker (the light
+  // the floor throws back).
+  const engine::Vector3 tint{0.8f + 0.4f * sky.r, 0.8f + 0.4f * sky.g, 0.8f + 0.4f * sky.b};
+  sky_ = engine::Vector3::Scale(ambient, tint) * 1.1f;
+  ground_ = ambient * 0.55f;
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  DrawShadowMap(frame.world, *cameraTransform);
+  glViewport(0, 0, width, height);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glActiveTexture(GL_TEXTURE0);
   // World size of one pixel at unit depth, for outlines measured in pixels.
   outlinePixel_ = 2.0f * std::tan(camera->fieldOfView * 0.5f * 0.017453292f) /
@@ -532,6 +761,9 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
                                        std::min(camera->farClipPlane, kViewModelFar)) *
         view;
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The carried tool is lit but takes no shadow: the map's texels are coarse at hand's
+    // length, and a tool that darkens whenever the player nears a wall reads as a fault.
+    shadowsOn_ = false;
     BeginPass(close);
     DrawRenderers(frame.viewModel);
     DrawOutlines(frame.outlines, close, true, cameraTransform);

@@ -31,7 +31,8 @@ namespace app {
 
 // Draws the 3D render state of the engine: every enabled renderer on an active object, with its
 // material slots (slot 0 the look, later slots blended on top, as a part's painting overlay),
-// one directional light plus ambient, fog and the sky colour, the particles, and the outline
+// one directional light with a filtered shadow map, sky-to-ground ambient and highlights by
+// material smoothness, fog and the sky colour, the particles, and the outline
 // highlights (their width in pixels). What hangs under the main camera (the carried tool) is drawn
 // last over a cleared depth buffer with a close near plane, so it never sinks into a wall nor clips
 // at the lens.
@@ -48,8 +49,10 @@ class SceneRenderer {
 
   bool Init(std::string& error);
   void Draw(engine::Engine& engine, int width, int height);
-  // Draw calls of the last frame, and how many of them were the camera's own children.
+  // Draw calls of the last frame's view (the shadow map's are apart), and how many of them were
+  // the camera's own children.
   int drawCalls() const { return drawCalls_; }
+  int shadowDrawCalls() const { return shadowDrawCalls_; }
   int viewModelDraws() const { return viewModelDraws_; }
   // Texture uploads so far (each new texture or moved version is one).
   int textureUploads() const { return textureUploads_; }
@@ -64,12 +67,14 @@ class SceneRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
   };
-  // The lit program in its two variants (with and without a texture) and its uniforms.
+  // The lit program in its variants (plain, textured, look with overlay) and its uniforms.
   struct LitProgram {
     GlShader shader;
     GLint viewProj = -1, model = -1, color = -1, texST = -1, lightDir = -1, lightColor = -1,
-          ambient = -1, emission = -1, fog = -1, fogColor = -1;
-    bool Build(bool textured, std::string& error);
+          sky = -1, ground = -1, eye = -1, surface = -1, shadowMatrix = -1, overlayColor = -1,
+          emission = -1, fog = -1, fogColor = -1;
+    // `variant`: the preprocessor lines choosing it.
+    bool Build(const char* variant, std::string& error);
   };
   struct Item {
     const GpuMesh* mesh;
@@ -78,6 +83,9 @@ class SceneRenderer {
     GLuint texture;  // 0: untextured
     float distance;  // from the eye to the renderer's origin
     bool mirrored;   // negative scale: the winding turns over
+    float smoothness;
+    bool rustMask;  // an overlay over a worn look: rough where rusted, bright where sanded
+    const engine::Material* overlay;  // laid over `material` in the same pass (texture is its)
   };
   struct Light {
     engine::Vector3 direction;
@@ -100,14 +108,26 @@ class SceneRenderer {
   void DrawParticles(const std::vector<const engine::ParticleSystem*>& systems,
                      const engine::Matrix4x4& viewProj);
   void ReleaseUnused();
+  // The sun's view of what casts shadows round the camera into the shadow map.
+  bool EnsureShadowMap();
+  void DrawShadowMap(const std::vector<const engine::MeshRenderer*>& renderers,
+                     const engine::Transform& cameraTransform);
   void DrawOutlines(const std::vector<const platform::outline::Outline*>& outlines,
                     const engine::Matrix4x4& viewProj, bool viewModel,
                     const engine::Transform* cameraTransform);
 
-  LitProgram textured_, plain_;
+  LitProgram textured_, plain_, overlaid_;
   GlShader flat_, particles_;
   GLint flatViewProj_ = -1, flatModel_ = -1, flatColor_ = -1, flatExtrude_ = -1;
   GLint particleViewProj_ = -1;
+  GlShader depth_;
+  GLint depthViewProj_ = -1, depthModel_ = -1;
+  GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+  bool shadowsOn_ = false;
+  bool shadowValid_ = false;
+  std::uint64_t shadowSignature_ = 0;
+  std::vector<const engine::MeshRenderer*> casters_;
+  engine::Matrix4x4 shadowMatrix_;
   GLuint particleVao_ = 0, particleInstances_ = 0;
   GLsizei dropletCount_ = 0;
   GLuint dropletVbo_ = 0, dropletIbo_ = 0;
@@ -116,7 +136,7 @@ class SceneRenderer {
   // This frame's view and lighting, shared by both lit programs.
   engine::Vector3 eye_;
   Light light_;
-  engine::Vector3 ambient_;
+  engine::Vector3 sky_, ground_;
   engine::Vector3 fogColor_;
   float fog_[4] = {0, 1, 0, 1};
   float outlinePixel_ = 0.001f;
@@ -124,6 +144,7 @@ class SceneRenderer {
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   GlTextureCache textures_{GL_REPEAT};
   int drawCalls_ = 0;
+  int shadowDrawCalls_ = 0;
   int viewModelDraws_ = 0;
   int textureUploads_ = 0;
 };

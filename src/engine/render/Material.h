@@ -55,6 +55,14 @@ class Material {
     ++version_;
   }
 
+  // How polished the surface is, 0..1: rough rust scatters light, fresh paint and bare metal
+  // give a highlight that grows tighter and brighter with it.
+  float smoothness() const { return smoothness_; }
+  void setSmoothness(float s) {
+    smoothness_ = s < 0 ? 0 : s > 1 ? 1 : s;
+    ++version_;
+  }
+
   BlendMode blendMode() const { return blendMode_; }
   void setBlendMode(BlendMode m) {
     blendMode_ = m;
@@ -72,6 +80,7 @@ class Material {
   Vector2 mainTextureOffset_{0, 0};
   bool emissionEnabled_ = false;
   Color emissionColor_ = Color::black();
+  float smoothness_ = 0.2f;
   BlendMode blendMode_ = BlendMode::Opaque;
   std::uint64_t version_ = 1;
 };

@@ -131,7 +131,21 @@ std::shared_ptr<Mesh> Mesh::FromData(std::string name, MeshData data) {
   return m;
 }
 
+std::shared_ptr<Mesh> Mesh::Generated(std::string name, Vector3 size,
+                                      std::function<MeshData()> generate) {
+  auto m = std::make_shared<Mesh>();
+  m->type_ = PrimitiveType::Custom;
+  m->name_ = std::move(name);
+  m->size_ = Vector3::Max(size, Vector3::zero());
+  m->generate_ = std::move(generate);
+  return m;
+}
+
 const MeshData& Mesh::data() const {
+  if (!data_ && generate_) {
+    data_ = std::make_shared<MeshData>(generate_());
+    generate_ = nullptr;
+  }
   if (!data_) data_ = std::make_shared<MeshData>(Build(type_, size_));
   return *data_;
 }

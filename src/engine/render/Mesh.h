@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ class Mesh {
   }
   // Arbitrary geometry (bounds taken from the positions).
   static std::shared_ptr<Mesh> FromData(std::string name, MeshData data);
+  // Geometry made by `generate` the first time someone needs its vertices (a front end drawing
+  // it), so a scene of many detailed meshes costs nothing where nothing draws. `size` is the
+  // bounding box the geometry fits in, centred on the origin.
+  static std::shared_ptr<Mesh> Generated(std::string name, Vector3 size,
+                                         std::function<MeshData()> generate);
 
   PrimitiveType type() const { return type_; }
   Vector3 size() const { return size_; }
@@ -64,6 +70,7 @@ class Mesh {
   Vector3 size_ = Vector3::one();
   std::string name_;
   mutable std::shared_ptr<MeshData> data_;
+  mutable std::function<MeshData()> generate_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -32,6 +32,15 @@ class Renderer : public Component {
     return index < materials_.size() ? materials_[index] : nullptr;
   }
 
+  // A renderer drawn in another renderer's slots (pieces bolted onto a part follow its look and
+  // its overlay). The source must live as long as this renderer: on the same object or a parent.
+  void setMaterialSource(const Renderer* source) { materialSource_ = source; }
+  const Renderer* materialSource() const { return materialSource_; }
+  // The slots drawn: the source's when there is one, else the renderer's own.
+  const std::vector<MaterialPtr>& drawnMaterials() const {
+    return materialSource_ ? materialSource_->materials() : materials_;
+  }
+
   // Index into RenderSettings::lightmaps, -1 for none.
   int lightmapIndex = -1;
   bool castShadows = true;
@@ -39,6 +48,7 @@ class Renderer : public Component {
  private:
   bool enabled_ = true;
   std::vector<MaterialPtr> materials_;
+  const Renderer* materialSource_ = nullptr;
 };
 
 }  // namespace engine

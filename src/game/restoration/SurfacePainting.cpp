@@ -46,7 +46,9 @@ float Positive(float v) {
   return std::isfinite(v) ? std::max(v, kThinnest) : kThinnest;
 }
 
-SurfaceProjection ShapeOf(engine::PrimitiveType shape, engine::Vector3 size) {
+}  // namespace
+
+SurfaceProjection SurfaceShapeOf(engine::PrimitiveType shape, engine::Vector3 size) {
   const engine::Vector3 s{Positive(size.x), Positive(size.y), Positive(size.z)};
   switch (shape) {
     case engine::PrimitiveType::Cylinder:
@@ -58,8 +60,6 @@ SurfaceProjection ShapeOf(engine::PrimitiveType shape, engine::Vector3 size) {
       return SurfaceProjection::Box(s);
   }
 }
-
-}  // namespace
 
 void AttachSurfacePainting(engine::GameObject& mesh, engine::PrimitiveType shape,
                            engine::Vector3 size, std::uint32_t rustSeed, float rustAmount) {
@@ -74,7 +74,7 @@ void AttachSurfacePainting(engine::GameObject& mesh, engine::PrimitiveType shape
     engine.log().Warning("AttachSurfacePainting: " + mesh.name() + " is paintable already");
     return;
   }
-  const SurfaceProjection surface = ShapeOf(shape, size);
+  const SurfaceProjection surface = SurfaceShapeOf(shape, size);
 
   auto* renderer = mesh.GetComponent<engine::Renderer>();
   if (!renderer) {

@@ -6,8 +6,14 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
+#include "platform/painting/SurfaceProjection.h"
 
 // Scene wiring of the surface-painting package, for the scene builder.
+
+// The surface a part's mask is wrapped on: the shape as the mesh was made (`size` in the mesh's
+// own units), flat sizes thickened to a centimetre so every chart has a size.
+platform::painting::SurfaceProjection SurfaceShapeOf(engine::PrimitiveType shape,
+                                                     engine::Vector3 size);
 
 // Makes a part's mesh (the part's first child, with its renderer and collider) paintable by the
 // sprays: a rust mask of the shape (`shape` and `size` as the mesh was made, in the mesh's own
