@@ -74,9 +74,7 @@ void RemoveAdsRow(engine::Engine& e, engine::GameObject& root, engine::GameObjec
       ui::Label(e, "Remove Ads Text", &control->removeAdsButton->gameObject(), {0.5f, 0.5f}, {0, 0},
                 {400, 80}, control->removeAdsCaption, 38);
 
-  auto* confirm = ui::Panel(e, "Remove Ads Confirm", &panel, {0.5f, 0.5f}, {0, 0}, {1100, 880},
-                            {0.05f, 0.06f, 0.07f, 0.97f});
-  confirm->rectTransform()->Stretch();
+  auto* confirm = ui::ModalPanel(e, "Remove Ads Confirm", &panel, {0, 0}, {1000, 560});
   ui::Label(e, "Remove Ads Question", &confirm->gameObject(), {0.5f, 0.5f}, {0, 120}, {900, 200},
             "Remove all ads for good? The banner and the ads between rounds stop showing.", 44);
   ui::Button(e, "Confirm Remove Ads Button", &confirm->gameObject(), {0.5f, 0.5f}, {-220, -140},
@@ -90,7 +88,7 @@ void RemoveAdsRow(engine::Engine& e, engine::GameObject& root, engine::GameObjec
         if (ref) ref->OnCancelRemoveAds();
       },
       ui::kButtonDark);
-  control->confirmPanel = &confirm->gameObject();
+  control->confirmPanel = &ui::ModalRoot(*confirm);
 }
 
 void GameManagerObject(engine::Engine& e) {

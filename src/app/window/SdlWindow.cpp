@@ -20,6 +20,8 @@ bool SdlWindow::Open(int width, int height, bool hidden, bool vsync, std::string
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  // A phone holds the game in landscape, either way up; desktop windows ignore the hint.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow("Tankworks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/window/TextLayout.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -307,35 +308,7 @@ void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {
   if (px < 1) return;
 
   // Lines: explicit breaks, then greedy word wrap to the rectangle's width.
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    auto nl = text.find('\n', start);
-    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!para.empty() && para.back() == '\r') para.pop_back();
-    if (!label.wrap || font_.Measure(para, px) <= r.width) {
-      lines.push_back(para);
-    } else {
-      std::string line;
-      std::size_t i = 0;
-      while (i <= para.size()) {
-        auto sp = para.find(' ', i);
-        std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-        std::string trial = line.empty() ? word : line + " " + word;
-        if (!line.empty() && font_.Measure(trial, px) > r.width) {
-          lines.push_back(line);
-          line = word;
-        } else {
-          line = trial;
-        }
-        if (sp == std::string::npos) break;
-        i = sp + 1;
-      }
-      lines.push_back(line);
-    }
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
+  std::vector<std::string> lines = BreakLines(font_, text, px, r.width, label.wrap);
   if (tmp && tmp->enableAutoSizing) {
     float widest = 0;
     for (const auto& l : lines) widest = std::max(widest, font_.Measure(l, px));

@@ -32,16 +32,16 @@ engine::GameObject* PartEntryTemplate::operator()(engine::Engine& e) const {
   card->color = kCard;
   card->raycastTarget = false;
 
-  auto* nameBox = UiElement(e, "NameBox", entry, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 32});
+  auto* nameBox = UiElement(e, "NameBox", entry, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 44});
   auto* name = e.CreateGameObject("Name", &nameBox->transform());
   name->AddComponent<engine::RectTransform>()->Stretch();
-  Label(name, 22);
+  Label(name, 30);
 
-  // Between the name box (top 32) and the button (bottom 44).
-  auto* picture = UiElement(e, "Picture", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 6}, {-16, -76});
+  // Between the name box (top 44) and the button (bottom 58).
+  auto* picture = UiElement(e, "Picture", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 7}, {-16, -102});
   picture->AddComponent<engine::Image>()->raycastTarget = false;
 
-  auto* button = UiElement(e, "Repair", entry, {0, 0}, {1, 0}, {0.5f, 0}, {0, 4}, {-16, 40});
+  auto* button = UiElement(e, "Repair", entry, {0, 0}, {1, 0}, {0.5f, 0}, {0, 4}, {-16, 52});
   auto* face = button->AddComponent<engine::Image>();
   face->color = kFace;
   button->AddComponent<engine::Button>()->targetGraphic = face;
@@ -57,6 +57,6 @@ engine::GameObject* PartEntryTemplate::operator()(engine::Engine& e) const {
 
   auto* price = e.CreateGameObject("Price", &button->transform());
   price->AddComponent<engine::RectTransform>()->Stretch();
-  Label(price, 24);
+  Label(price, 32);
   return entry;
 }
