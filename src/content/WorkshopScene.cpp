@@ -236,11 +236,9 @@ void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
   w.camera->AddComponent<PlayerInteraction>()->envInteractionDistance = 3.5f;
   w.computer->AddComponent<Computer>();
   if (auto* fpc = w.player->GetComponent<FirstPersonController>()) {
-    // A person's brisk pace indoors, not a sprint: 2 m/s (7 km/h), 3.5 m/s hurrying; a step
-    // every 0.55 s at that pace (the step cycle grows by twice the speed per second).
+    // A person's brisk pace indoors, not a sprint: 2 m/s (7 km/h), 3.5 m/s hurrying.
     fpc->m_WalkSpeed = 2.0f;
     fpc->m_RunSpeed = 3.5f;
-    fpc->m_StepInterval = 2.2f;
     fpc->m_FootstepSounds = sounds.footsteps;
     fpc->m_JumpSound = sounds.jump;
     fpc->m_LandSound = sounds.land;
