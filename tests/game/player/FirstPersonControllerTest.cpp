@@ -157,6 +157,25 @@ TEST_F(FirstPersonTest, SwipeOfHundredSixtyPixelsTurnsTheBodyTwentyDegrees) {
   EXPECT_NEAR(Yaw(), 20.0f + 35.0f, 1e-3f);
 }
 
+// The view turns in proportion to the drag, 0.125 degrees a pixel at the default sensitivity,
+// whether a frame brings the finger's travel in one movement or in several (a mouse or a finger
+// reports many small ones a frame).
+TEST_F(FirstPersonTest, TurnIsProportionalToTheWholeDragOfAFrame) {
+  Started();
+  ui().Press(kPadStart, 1);
+  Frames(2);
+  float expected = 0, x = 0;
+  for (const auto& [pixels, pieces] :
+       {std::pair{8.0f, 1}, {8.0f, 8}, {160.0f, 1}, {160.0f, 5}, {40.0f, 2}, {400.0f, 10}}) {
+    for (int i = 1; i <= pieces; ++i)
+      ui().Move(kPadStart + Vector2{x + pixels * static_cast<float>(i) / pieces, 0}, 1);
+    x += pixels;
+    Frames(1);
+    expected += pixels * 0.125f;
+    EXPECT_NEAR(Yaw(), expected, 1e-3f) << pixels << " px in " << pieces << " movements";
+  }
+}
+
 TEST_F(FirstPersonTest, SensitivityIsAddedToTheStartingValues) {
   Started();
   fpc_->UpdateSensitivity(1.5f);
