@@ -7,6 +7,10 @@
 #include "game/localization/LocalizationKey.h"
 #include "platform/text/ArabicFixer.h"
 
+using game::LanguageTableParse;
+using game::LowerCaseKeyInto;
+using game::ParseLanguageTable;
+
 namespace {
 
 using benchinputs::LanguageTable;

@@ -15,6 +15,10 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+using game::Computer;
+using game::PlayerInteraction;
+using game::UIController;
+
 namespace {
 
 using engine::Vector3;

@@ -22,7 +22,13 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+using game::SaveableTankProperties;
 using game::SerializationManager;
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+using game::TaskState;
+using game::UIController;
 
 namespace {
 

@@ -13,6 +13,11 @@
 #include "platform/painting/PaintableComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+using game::AttachSprayBrush;
+using game::AttachSurfacePainting;
+using game::TankPart;
+using game::TaskState;
+
 namespace {
 
 engine::EngineOptions QuietOptions() {

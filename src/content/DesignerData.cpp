@@ -8,6 +8,10 @@
 
 #include "engine/io/AtomicFile.h"
 
+using game::TankPartCategory;
+using game::TaskState;
+using game::ToString;
+
 namespace content {
 
 namespace {

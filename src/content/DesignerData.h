@@ -12,6 +12,9 @@
 
 namespace content {
 
+using game::TankPartCategory;
+using game::TaskState;
+
 // A part's shape: one primitive in the tank's local frame.
 struct ShapeData {
   engine::PrimitiveType mesh = engine::PrimitiveType::Box;

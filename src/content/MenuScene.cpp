@@ -31,7 +31,15 @@
 #include "game/shell/RemoveAdsControl.h"
 #include "game/shell/SoundController.h"
 
+using game::ArabicFix;
+using game::GameManager;
+using game::GoogleMobileAdsConsentController;
+using game::LocalizationManager;
+using game::LocalizeText;
+using game::MainMenu;
 using game::PlayerDataManager;
+using game::SoundController;
+using game::TenjinManager;
 
 namespace content {
 

@@ -15,6 +15,10 @@
 #include "game/restoration/TankPart.h"
 #include "platform/outline/Outline.h"
 
+using game::AttachSurfacePainting;
+using game::Tank;
+using game::TankPart;
+
 namespace content {
 
 namespace {

@@ -9,9 +9,13 @@ class Engine;
 class Material;
 }  // namespace engine
 
+namespace game {
 class Tank;
+}
 
 namespace content {
+
+using game::Tank;
 
 // Builds a tank of the designer data as scene objects: the tank object with its Tank component
 // and, for every part, the part object (TankPart, animator that takes it off and puts it back,

@@ -23,6 +23,13 @@
 #include "game/restoration/Tank.h"
 #include "platform/outline/Outline.h"
 
+using game::AttachSprayBrush;
+using game::FirstPersonController;
+using game::PlayerController;
+using game::Tool;
+using game::ToolPickup;
+using game::ToolType;
+
 namespace content {
 
 namespace {

@@ -9,9 +9,13 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
 class Tank;
+}
 
 namespace content {
+
+using game::Tank;
 
 // What the workshop's 3D builders hand to the rest of the scene builder.
 struct Workshop3D {

@@ -37,6 +37,20 @@
 #include "platform/controls/TouchPad.h"
 #include "platform/painting/ParticleToggleComponent.h"
 
+using game::Computer;
+using game::FirstPersonController;
+using game::GameController;
+using game::GamePlaySound;
+using game::LocalizeText;
+using game::MailEntryTemplate;
+using game::PartEntryTemplate;
+using game::PlayerInteraction;
+using game::Tank;
+using game::TankManager;
+using game::TutorialManager;
+using game::TutorialTriggerDetecter;
+using game::UIController;
+
 namespace content {
 
 namespace {

@@ -11,6 +11,10 @@
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
 
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+
 namespace {
 
 std::string TempDir() {

@@ -18,6 +18,11 @@
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
 
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+using game::TaskState;
+
 namespace app {
 
 namespace {

@@ -17,7 +17,15 @@
 #include "game/ui/UIController.h"
 #include "platform/painting/CoverageCounterComponent.h"
 
+using game::GameController;
+using game::PlayerController;
 using game::PlayerDataManager;
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+using game::ToString;
+using game::TutorialManager;
+using game::UIController;
 
 namespace app {
 

@@ -10,7 +10,9 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
 class TankPart;
+}
 
 namespace app {
 
@@ -24,7 +26,7 @@ class GameQueries {
   std::string Answer(const std::vector<std::string>& query, bool& known) const;
   nlohmann::json State() const;
 
-  TankPart* FindPart(const std::string& name) const;
+  game::TankPart* FindPart(const std::string& name) const;
   engine::GameObject* FindObject(const std::string& name) const;
 
  private:

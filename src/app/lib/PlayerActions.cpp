@@ -16,6 +16,9 @@
 #include "platform/controls/OnScreenJoystick.h"
 #include "platform/controls/TouchPad.h"
 
+using game::FirstPersonController;
+using game::PlayerInteraction;
+
 namespace app {
 
 namespace {

@@ -20,7 +20,11 @@
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/UIController.h"
 
+using game::InteractableObjects;
+using game::MailEntryTemplate;
 using game::SerializationManager;
+using game::TankPart;
+using game::UIController;
 
 namespace app {
 

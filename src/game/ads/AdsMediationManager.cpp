@@ -22,7 +22,7 @@ void AdsMediationManager::Awake() {
   if (!instance) {
     instance = this;
     engine().DontDestroyOnLoad(&gameObject());
-    consentController = GetComponent<GoogleMobileAdsConsentController>();
+    consentController = GetComponent<game::GoogleMobileAdsConsentController>();
     admobAds = GetComponent<AdMobController>();
     maxAds = GetComponent<MaxAdsManager>();
     interAdDelayTimer = interstitialAdDelay;

@@ -7,7 +7,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 
+namespace game {
 class GoogleMobileAdsConsentController;
+}
 
 namespace AdsMediation {
 
@@ -42,7 +44,7 @@ class AdsMediationManager : public engine::Behaviour {
  private:
   void OnConsentGathered(const std::optional<std::string>& error);
 
-  engine::Ref<GoogleMobileAdsConsentController> consentController;
+  engine::Ref<game::GoogleMobileAdsConsentController> consentController;
   engine::Ref<AdMobController> admobAds;
   engine::Ref<MaxAdsManager> maxAds;
 };

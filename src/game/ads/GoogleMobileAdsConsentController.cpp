@@ -7,6 +7,8 @@
 using platform::sdk::ConsentStatus;
 using platform::sdk::FormError;
 
+namespace game {
+
 platform::sdk::ConsentSdk& GoogleMobileAdsConsentController::Sdk() const {
   return engine().Get<platform::sdk::SdkServices>().consent();
 }
@@ -46,3 +48,5 @@ void GoogleMobileAdsConsentController::GatherConsent(CompletionHandler onComplet
             }));
       }));
 }
+
+}  // namespace game

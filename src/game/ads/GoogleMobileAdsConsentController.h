@@ -12,6 +12,8 @@ namespace platform::sdk {
 class ConsentSdk;
 }
 
+namespace game {
+
 // Asks the consent SDK for the user's advertising consent, shows the consent form when the SDK
 // says one is required, and tells the ads front door whether ads may be requested. Holds no
 // state of its own: the consent SDK keeps it across runs.
@@ -36,3 +38,5 @@ class GoogleMobileAdsConsentController : public engine::Behaviour {
 
   engine::Ref<engine::Button> _privacyButton;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "platform/sdk/SdkIds.h"
 #include "platform/sdk/SdkServices.h"
 
+namespace game {
+
 engine::Ref<TenjinManager> TenjinManager::instance;
 
 platform::sdk::AttributionSdk& TenjinManager::Sdk() const {
@@ -44,3 +46,5 @@ void TenjinManager::CallTenjinEvent(const std::string& _eventName) {
   if (keyRefused_) return;
   Sdk().GetInstance(tenjinKey)->SendEvent(_eventName);
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@ namespace platform::sdk {
 class AttributionSdk;
 }
 
+namespace game {
+
 // Reports the application's sessions to the install-attribution service: a connect when it
 // first runs, on every return from the background and on each new load of its scene. It reads
 // no result and touches no game state.
@@ -35,3 +37,5 @@ class TenjinManager : public engine::Behaviour {
   std::string tenjinKey;
   bool keyRefused_ = false;
 };
+
+}  // namespace game

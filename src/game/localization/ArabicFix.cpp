@@ -3,6 +3,8 @@
 #include "game/localization/LocalizationManager.h"
 #include "platform/text/ArabicFixer.h"
 
+namespace game {
+
 bool ArabicFix::ShapingApplies(bool ignoreSelectedLanguage) {
   if (ignoreSelectedLanguage) return true;
   LocalizationManager* manager = LocalizationManager::instance.get();
@@ -12,3 +14,5 @@ bool ArabicFix::ShapingApplies(bool ignoreSelectedLanguage) {
 std::string ArabicFix::Shape(const std::string& text) const {
   return platform::ArabicFixer::Fix(text, showTashkeel, useHinduNumbers);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "engine/core/Behaviour.h"
 
+namespace game {
+
 // Base of the right-to-left fixers that write a label: a label's text passes through FixText so
 // that Arabic-style languages are shaped for a left-to-right renderer. The base writes nothing;
 // each kind writes its own kind of label.
@@ -23,3 +25,5 @@ class ArabicFix : public engine::Behaviour {
   static bool ShapingApplies(bool ignoreSelectedLanguage);
   std::string Shape(const std::string& text) const;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/ui/TextMesh.h"
 #include "platform/text/ArabicFixer.h"
 
+namespace game {
+
 void FixArabic3DText::Start() {
   auto* mesh = GetComponent<engine::TextMesh>();
   if (mesh == nullptr) {
@@ -13,3 +15,5 @@ void FixArabic3DText::Start() {
   mesh->text = platform::ArabicFixer::Fix(mesh->text, showTashkeel, useHinduNumbers);
   engine().log().Info(mesh->text);
 }
+
+}  // namespace game

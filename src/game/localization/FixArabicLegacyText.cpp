@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 
+namespace game {
+
 engine::Text* FixArabicLegacyText::Label() {
   auto* label = GetComponent<engine::Text>();
   if (label == nullptr) {
@@ -22,3 +24,5 @@ void FixArabicLegacyText::FixText(const std::string& _text) {
   if (label == nullptr) return;
   label->text = ShapingApplies(ignoreSelectedLanguage) ? Shape(_text) : _text;
 }
+
+}  // namespace game

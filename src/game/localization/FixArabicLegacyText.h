@@ -8,6 +8,8 @@ namespace engine {
 class Text;
 }
 
+namespace game {
+
 // Right-to-left fixer of the plain text label on its own scene object.
 class FixArabicLegacyText : public ArabicFix {
  public:
@@ -19,3 +21,5 @@ class FixArabicLegacyText : public ArabicFix {
  private:
   engine::Text* Label();
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 
+namespace game {
+
 engine::TextMeshPro* FixArabicTextMeshPro::Label() {
   auto* label = GetComponent<engine::TextMeshPro>();
   if (label == nullptr) {
@@ -22,3 +24,5 @@ void FixArabicTextMeshPro::FixText(const std::string& _text) {
   if (label == nullptr) return;
   label->text = ShapingApplies(ignoreSelectedLanguage) ? Shape(_text) : _text;
 }
+
+}  // namespace game

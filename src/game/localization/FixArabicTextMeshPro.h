@@ -8,6 +8,8 @@ namespace engine {
 class TextMeshPro;
 }
 
+namespace game {
+
 // Right-to-left fixer of the rich text label on its own scene object.
 class FixArabicTextMeshPro : public ArabicFix {
  public:
@@ -19,3 +21,5 @@ class FixArabicTextMeshPro : public ArabicFix {
  private:
   engine::TextMeshPro* Label();
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "game/localization/LocalizationKey.h"
 #include "platform/text/Utf8.h"
 
+namespace game {
+
 namespace {
 
 constexpr std::string_view kRightToLeftMark = " -1";
@@ -158,3 +160,5 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   result.status = LanguageTableStatus::Parsed;
   return result;
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 
 #include "game/localization/LocalizedTexts.h"
 
+namespace game {
+
 // Heterogeneous hashing, so lookups by std::string_view need no temporary string.
 struct LocalizationKeyHash {
   using is_transparent = void;
@@ -60,3 +62,5 @@ LanguageTableParse ParseLanguageTable(std::string_view data,
 
 // A header cell as a language name: every " -1" removed. Sets `rightToLeft` when there was one.
 std::string CleanLanguageName(std::string_view cell, bool& rightToLeft);
+
+}  // namespace game

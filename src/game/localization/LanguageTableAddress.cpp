@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 
+namespace game {
+
 namespace {
 
 bool IsUnreserved(unsigned char c) {
@@ -39,3 +41,5 @@ std::string BundledLanguageTableUrl(const engine::Engine& engine) {
   if (error) return {};
   return FileUrl(path.lexically_normal().string());
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@ namespace engine {
 class Engine;
 }
 
+namespace game {
+
 // Where the game's own language table lies inside the assets folder.
 inline constexpr std::string_view kBundledLanguageTable = "localization/LanguageTable.tsv";
 
@@ -17,3 +19,5 @@ std::string FileUrl(std::string_view absolutePath);
 // The address of the language table shipped with the game, or "" when the engine was given no
 // assets folder.
 std::string BundledLanguageTableUrl(const engine::Engine& engine);
+
+}  // namespace game

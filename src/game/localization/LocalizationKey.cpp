@@ -2,6 +2,8 @@
 
 #include "platform/text/Utf8.h"
 
+namespace game {
+
 namespace {
 
 bool InRange(char32_t c, char32_t low, char32_t high) {
@@ -84,3 +86,5 @@ std::string LowerCaseKey(std::string_view text) {
   LowerCaseKeyInto(text, out);
   return out;
 }
+
+}  // namespace game

@@ -12,7 +12,7 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/GameManager.h"
 
-using game::SerializationManager;
+namespace game {
 
 engine::Ref<LocalizationManager> LocalizationManager::instance;
 
@@ -285,3 +285,5 @@ void LocalizationManager::SetLoadingScreen(bool enable) {
     gameManager->EnableLoadingScreen(enable);
   }
 }
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "engine/core/Routine.h"
 #include "game/localization/LanguageTable.h"
 
+namespace game {
+
 // The game's texts in every language. Application-wide: the first manager becomes `instance` and
 // survives scene loads; later copies destroy themselves.
 //
@@ -111,3 +113,5 @@ class LocalizationManager : public engine::Behaviour {
 };
 
 const char* ToString(LocalizationManager::LocalizationDataStatus status);
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/localization/ArabicFix.h"
 #include "game/localization/LocalizationManager.h"
 
+namespace game {
+
 engine::TextLabel* LocalizeText::Label() {
   if (!text) text = GetComponent<engine::TextLabel>();
   return text.get();
@@ -59,3 +61,5 @@ void LocalizeText::UpdateText(std::string _text) {
 void LocalizeText::OnUpdateLanguage() {
   UpdateText(textToDisplay);
 }
+
+}  // namespace game

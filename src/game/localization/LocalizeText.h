@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Text.h"
 
+namespace game {
+
 // Makes the label on its scene object follow the current language. The label's authored text
 // (or the last text handed to UpdateText) is a key of the language table; the label shows the
 // key's text in the current language, or the key itself when the table has none, and shows it
@@ -29,3 +31,5 @@ class LocalizeText : public engine::Behaviour {
  private:
   engine::TextLabel* Label();
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace game {
+
 // One row of the language table: the texts of one key, by language column (column 0, the key
 // as written, first).
 struct LocalizedTexts {
@@ -17,3 +19,5 @@ struct LocalizedTexts {
     return language < texts.size() ? texts[language] : kEmpty;
   }
 };
+
+}  // namespace game

@@ -56,7 +56,7 @@ void PlayerDataManager::OnApplicationQuit() {
 void PlayerDataManager::SaveWhileInWorkshop() {
   // A copy that is destroying itself holds a fresh record, never the player's.
   if (instance.get() != this) return;
-  GameController* session = GameController::instance.get();
+  game::GameController* session = game::GameController::instance.get();
   if (!session) return;
   session->UpdatePlayerPosition();
   SerializationManager::Save(engine(), playerData, kFileName);

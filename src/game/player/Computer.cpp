@@ -5,6 +5,8 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+namespace game {
+
 void Computer::OnHoverItems() {
   if (UIController* ui = UIController::instance.get()) {
     ui->DisplayHoverObjectName(gameObject().name(), true);
@@ -25,3 +27,5 @@ void Computer::OnInteract() {
 void Computer::TurnOffOutline() {
   if (auto* outline = GetComponent<platform::outline::Outline>()) outline->setEnabled(false);
 }
+
+}  // namespace game

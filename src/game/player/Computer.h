@@ -3,6 +3,8 @@
 #include "engine/core/Behaviour.h"
 #include "game/player/InteractableObjects.h"
 
+namespace game {
+
 // The workshop computer: hovered it shows its name, the interact button and its outline;
 // interacted it opens the computer panel with the mail.
 class Computer : public engine::Behaviour, public InteractableObjects {
@@ -11,3 +13,5 @@ class Computer : public engine::Behaviour, public InteractableObjects {
   void OnInteract() override;
   void TurnOffOutline() override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "engine/core/Transform.h"
 
+namespace game {
+
 void CurveControlledBob::Setup(const engine::Transform& camera, float bobBaseInterval) {
   m_BobBaseInterval = bobBaseInterval > 0 ? bobBaseInterval : 1.0f;
   m_OriginalCameraPosition = camera.localPosition();
@@ -25,3 +27,5 @@ engine::Vector3 CurveControlledBob::DoHeadBob(float speed, float dt) {
   }
   return {x, y, m_OriginalCameraPosition.z};
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@ namespace engine {
 class Transform;
 }
 
+namespace game {
+
 // The camera's head bob while walking: a designer curve played along the walking distance, on
 // the sideways axis and (faster, by VerticaltoHorizontalRatio) on the vertical axis, around the
 // camera's position at set-up.
@@ -31,3 +33,5 @@ class CurveControlledBob {
   engine::Vector3 m_OriginalCameraPosition;
   float m_Time = 0;
 };
+
+}  // namespace game

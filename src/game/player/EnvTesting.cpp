@@ -6,6 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 
+namespace game {
+
 void EnvTesting::Start() {
   GetLightMaps();
 }
@@ -72,3 +74,5 @@ void EnvTesting::Update() {
   if (keys.GetKeyDown(engine::KeyCode::S)) ApplyNightTime();
   if (keys.GetKeyDown(engine::KeyCode::D)) SetPanel();
 }
+
+}  // namespace game

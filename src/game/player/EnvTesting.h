@@ -14,6 +14,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace game {
+
 // A testing aid a scene may carry: the A and S keys switch the scene's baked lighting to the day
 // or the night set (light maps, sky and fog colour), the D key moves the test panel.
 class EnvTesting : public engine::Behaviour {
@@ -48,3 +50,5 @@ class EnvTesting : public engine::Behaviour {
       const std::vector<std::shared_ptr<engine::Texture2D>>& dir,
       const std::vector<std::shared_ptr<engine::Texture2D>>& color, const char* set);
 };
+
+}  // namespace game

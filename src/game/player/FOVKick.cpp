@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 
+namespace game {
+
 void FOVKick::Setup(engine::Camera& camera) {
   Camera = &camera;
   originalFov = camera.fieldOfView;
@@ -33,3 +35,5 @@ engine::Routine FOVKick::FOVKickDown(const engine::Time& time) {
   }
   if (Camera) Camera->fieldOfView = originalFov;
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@ class Camera;
 struct Time;
 }  // namespace engine
 
+namespace game {
+
 // Widens the camera's field of view by FOVIncrease degrees when the player starts running, and
 // narrows it back when walking again, along a designer curve.
 class FOVKick {
@@ -28,3 +30,5 @@ class FOVKick {
  private:
   float Progress() const;
 };
+
+}  // namespace game

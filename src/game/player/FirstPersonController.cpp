@@ -15,6 +15,8 @@
 
 using engine::Vector3;
 
+namespace game {
+
 engine::Ref<FirstPersonController> FirstPersonController::instance;
 
 namespace {
@@ -204,3 +206,5 @@ void FirstPersonController::OnControllerColliderHit(const engine::ControllerColl
   if (!body || body->isKinematic()) return;
   body->AddForceAtPosition(pushVelocity_ * kPushFactor, hit.point, engine::ForceMode::Impulse);
 }
+
+}  // namespace game

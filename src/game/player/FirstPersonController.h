@@ -23,6 +23,8 @@ namespace platform::controls {
 class OnScreenJoystick;
 }
 
+namespace game {
+
 // The player's body: a capsule character controller walked by the on-screen joystick under
 // gravity, turned by the look pad (through m_MouseLook), with head bob, a dip after landing and
 // footstep, jump and landing sounds. It pushes the rigid bodies it walks into.
@@ -96,3 +98,5 @@ class FirstPersonController : public engine::Behaviour {
   engine::RoutineHandle fovRoutine_;
   engine::RoutineHandle jumpBobRoutine_;
 };
+
+}  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace game {
+
 // What the view ray can point at. Implemented by components (TankPart, Tool, Computer) next to
 // the engine's component base, so the driver finds them with a component lookup from the hit
 // collider. The operations are called in this order over a hover.
@@ -20,3 +22,5 @@ class InteractableObjects {
   InteractableObjects(const InteractableObjects&) = default;
   InteractableObjects& operator=(const InteractableObjects&) = default;
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 using engine::Quaternion;
 using engine::Vector3;
 
+namespace game {
+
 namespace {
 
 Vector3 Approach(const Vector3& current, const Vector3& target, float t) {
@@ -170,3 +172,5 @@ void ItemPickandPlace::FinishTransition() {
   transform().setLocalScale(targetScale);
   lerpTransition = 0;
 }
+
+}  // namespace game

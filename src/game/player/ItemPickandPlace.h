@@ -9,6 +9,8 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+namespace game {
+
 class PlayerController;
 
 // An object the player can carry: taken into view (it becomes a child of the camera and moves to
@@ -70,3 +72,5 @@ class ItemPickandPlace : public engine::Behaviour {
   void SetChildBoxColliders(bool enabled);
   void FinishTransition();
 };
+
+}  // namespace game

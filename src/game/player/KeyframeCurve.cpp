@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace game {
+
 KeyframeCurve::KeyframeCurve(std::vector<Key> keys) : keys_(std::move(keys)) {
   std::stable_sort(keys_.begin(), keys_.end(),
                    [](const Key& a, const Key& b) { return a.time < b.time; });
@@ -44,3 +46,5 @@ float KeyframeCurve::Evaluate(float time) const {
   float h11 = s3 - s2;
   return h00 * a.value + h10 * span * a.outTangent + h01 * b.value + h11 * span * b.inTangent;
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace game {
+
 // A designer curve: keys of (time, value) with in and out slopes, evaluated by cubic Hermite
 // interpolation between neighbouring keys and held flat outside the first and last key. Used by
 // the camera's head bob and field-of-view kick.
@@ -34,3 +36,5 @@ class KeyframeCurve {
  private:
   std::vector<Key> keys_;
 };
+
+}  // namespace game

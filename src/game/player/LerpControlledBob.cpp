@@ -3,6 +3,8 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 
+namespace game {
+
 engine::Routine LerpControlledBob::DoBobCycle(const engine::Time& time) {
   float t = 0;
   while (t < BobDuration) {
@@ -18,3 +20,5 @@ engine::Routine LerpControlledBob::DoBobCycle(const engine::Time& time) {
   }
   m_Offset = 0;
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@ namespace engine {
 struct Time;
 }
 
+namespace game {
+
 // The short camera dip after a landing: the offset rises linearly to BobAmount over BobDuration
 // seconds and falls back to 0 over as long again.
 class LerpControlledBob {
@@ -20,3 +22,5 @@ class LerpControlledBob {
  private:
   float m_Offset = 0;
 };
+
+}  // namespace game

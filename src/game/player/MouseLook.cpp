@@ -10,6 +10,8 @@
 using engine::Mathf;
 using engine::Quaternion;
 
+namespace game {
+
 namespace {
 // The pad reports half the finger's travel in pixels; an eighth of that keeps a finger's sweep
 // across a phone screen to a comfortable turn.
@@ -84,3 +86,5 @@ Quaternion MouseLook::ClampRotationAroundXAxis(Quaternion q) const {
   q.x = std::tan(0.5f * Mathf::Deg2Rad * angleX);
   return q.normalized();
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@ namespace engine {
 class Transform;
 }
 
+namespace game {
+
 // Look settings of the first-person controller: turns the body about the vertical axis and the
 // camera about its sideways axis from the look pad's virtual axes ("Mouse X", "Mouse Y"), scaled
 // by the swipe length the pad reports ("SwipeMagnitude"). Each step starts again from the
@@ -41,3 +43,5 @@ class MouseLook {
  private:
   engine::Quaternion ClampRotationAroundXAxis(engine::Quaternion q) const;
 };
+
+}  // namespace game

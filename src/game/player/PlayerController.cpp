@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+namespace game {
+
 engine::Ref<PlayerController> PlayerController::instance;
 
 void PlayerController::Start() {
@@ -13,3 +15,5 @@ void PlayerController::SetCurrentTool(ToolType tool) {
   currentTool = tool;
   engine().log().Info("Player tool updated to: " + ToString(tool));
 }
+
+}  // namespace game

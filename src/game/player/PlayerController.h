@@ -4,6 +4,8 @@
 #include "engine/core/Object.h"
 #include "game/restoration/ToolType.h"
 
+namespace game {
+
 // Holds the player's current tool: what every task of a tank part checks before it starts.
 // It changes only through the operations below, each change is logged, and it is not persisted:
 // every workshop visit starts with None.
@@ -27,3 +29,5 @@ class PlayerController : public engine::Behaviour {
 
   ToolType currentTool = ToolType::None;
 };
+
+}  // namespace game

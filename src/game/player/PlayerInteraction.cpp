@@ -10,6 +10,8 @@
 #include "game/shell/GameController.h"
 #include "game/ui/UIController.h"
 
+namespace game {
+
 engine::Ref<PlayerInteraction> PlayerInteraction::instance;
 
 InteractableRef::InteractableRef(InteractableObjects* target)
@@ -103,3 +105,5 @@ void PlayerInteraction::OnInteract() {
 bool PlayerInteraction::isAlreadyIntreact() const {
   return static_cast<bool>(currentInteractingObj);
 }
+
+}  // namespace game

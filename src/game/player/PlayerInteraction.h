@@ -9,6 +9,8 @@ namespace engine {
 class Collider;
 }
 
+namespace game {
+
 // Weak handle to an interactable: reads as empty once the component that implements it is
 // destroyed, like engine::Ref does for engine objects.
 class InteractableRef {
@@ -61,3 +63,5 @@ class PlayerInteraction : public engine::Behaviour {
 
   bool warnedDistance_ = false;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+namespace game {
+
 void Rotate::Start() {
   angle = transform().eulerAngles();
 }
@@ -10,3 +12,5 @@ void Rotate::Update() {
   angle.y += kDegreesPerSecond * engine().time().deltaTime;
   transform().setEulerAngles(angle);
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector3.h"
 
+namespace game {
+
 // Spins a prop steadily about its vertical axis at 100 degrees per second of game time; the other
 // two angles stay as they were when it first ran.
 class Rotate : public engine::Behaviour {
@@ -15,3 +17,5 @@ class Rotate : public engine::Behaviour {
   void Start() override;
   void Update() override;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
+namespace game {
+
 namespace {
 
 // Indices of the press-and-hold buttons in UIController::actionButtons.
@@ -61,3 +63,5 @@ void Tool::OnInteract() {
 void Tool::TurnOffOutline() {
   if (auto* outline = GetComponent<platform::outline::Outline>()) outline->setEnabled(false);
 }
+
+}  // namespace game

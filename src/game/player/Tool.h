@@ -4,6 +4,8 @@
 #include "game/player/ItemPickandPlace.h"
 #include "game/restoration/ToolType.h"
 
+namespace game {
+
 // A physical tool lying in the workshop. Interacting with it takes it into hand and makes its
 // type the player's current tool.
 class Tool : public ItemPickandPlace, public InteractableObjects {
@@ -14,3 +16,5 @@ class Tool : public ItemPickandPlace, public InteractableObjects {
   void OnInteract() override;
   void TurnOffOutline() override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "game/player/PlayerController.h"
 
+namespace game {
+
 void ToolPickup::OnTriggerEnter(engine::Collider& other) {
   if (handed) return;
   const std::string line = "Picked up:------------------------ " + ToString(toolType);
@@ -15,3 +17,5 @@ void ToolPickup::OnTriggerEnter(engine::Collider& other) {
   handed = true;
   engine().Destroy(&gameObject());
 }
+
+}  // namespace game

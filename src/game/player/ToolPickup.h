@@ -3,6 +3,8 @@
 #include "engine/core/Behaviour.h"
 #include "game/restoration/ToolType.h"
 
+namespace game {
+
 // A trigger zone that hands its tool type to the player who walks into it, once: the zone
 // removes itself afterwards. It gives nothing to carry.
 class ToolPickup : public engine::Behaviour {
@@ -15,3 +17,5 @@ class ToolPickup : public engine::Behaviour {
   // Set once the tool was handed; the zone is gone at the end of the frame.
   bool handed = false;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "game/restoration/TaskState.h"
 #include "game/restoration/ToolType.h"
 
+namespace game {
+
 namespace {
 
 template <std::size_t N>
@@ -33,3 +35,5 @@ std::string ToString(TankPartCategory category) {
       "Wheels", "Tracks", "Engine",       "GearBox", "FuelSystem"};
   return NameOf(kNames, static_cast<std::int32_t>(category));
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "platform/painting/PaintableComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+namespace game {
+
 namespace {
 
 template <class T>
@@ -30,3 +32,5 @@ void ParticleCollision::EnablePaintingComponents() {
   Wake(texture_, *this);
   Wake(counter_, *this);
 }
+
+}  // namespace game

@@ -3,12 +3,15 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 
-class TankPart;
 namespace platform::painting {
 class CoverageCounterComponent;
 class PaintableComponent;
 class PaintableTextureComponent;
 }  // namespace platform::painting
+
+namespace game {
+
+class TankPart;
 
 // On a part's mesh (its first child): when a spray's particles hit the mesh, wakes the mesh's
 // surface-painting components and tells the part, whose watchers measure the work.
@@ -28,3 +31,5 @@ class ParticleCollision : public engine::Behaviour {
   engine::Ref<platform::painting::CoverageCounterComponent> counter_;
   engine::Ref<TankPart> part_;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 
 #include "nrbf/StoredFields.h"
 
+namespace game {
+
 // The persisted progress of one part; everything else of a part is rebuilt from these two.
 struct SaveableTankProperties {
   // Index of the next task; equal to the task count when all tasks are done.
@@ -20,3 +22,5 @@ struct SaveableTankProperties {
                       nrbf::Field{"isRepaired", &SaveableTankProperties::isRepaired}};
   }
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "platform/painting/PaintableTextureComponent.h"
 #include "platform/painting/SprayBrush.h"
 
+namespace game {
+
 namespace {
 
 using platform::painting::SurfaceProjection;
@@ -118,3 +120,5 @@ void AttachSprayBrush(engine::GameObject& sprayObject, bool sander, engine::Colo
                         : platform::painting::Brush::Paint(engine::ToColor32(paintColour),
                                                            kBrushRadius, kPaintStrength);
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 
 // Scene wiring of the surface-painting package, for the scene builder.
 
+namespace game {
+
 // The surface a part's mask is wrapped on: the shape as the mesh was made (`size` in the mesh's
 // own units), flat sizes thickened to a centimetre so every chart has a size.
 platform::painting::SurfaceProjection SurfaceShapeOf(engine::PrimitiveType shape,
@@ -27,3 +29,5 @@ void AttachSurfacePainting(engine::GameObject& mesh, engine::PrimitiveType shape
 // Gives a tool's spray (the object holding its particle system) the brush its particles stamp:
 // the sander's grinds rust and paint away, the painting gun's lays `paintColour`.
 void AttachSprayBrush(engine::GameObject& sprayObject, bool sander, engine::Color paintColour);
+
+}  // namespace game

@@ -7,7 +7,7 @@
 #include "game/restoration/SaveableTankProperties.h"
 #include "game/restoration/TankPart.h"
 
-using game::SerializationManager;
+namespace game {
 
 void Tank::LoadTankPartProperties() {
   auto loaded =
@@ -79,3 +79,5 @@ void Tank::OnApplicationPause(bool paused) {
 void Tank::OnApplicationQuit() {
   SaveData();
 }
+
+}  // namespace game

@@ -13,6 +13,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace game {
+
 class TankPart;
 
 // One restorable tank of the workshop: the order it stands for (name, mail, text, reward), its
@@ -48,3 +50,5 @@ class Tank : public engine::Behaviour {
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 };
+
+}  // namespace game

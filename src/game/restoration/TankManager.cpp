@@ -11,7 +11,7 @@
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
-using game::PlayerDataManager;
+namespace game {
 
 engine::Ref<TankManager> TankManager::instance;
 
@@ -234,3 +234,5 @@ void TankManager::UnregisterPartsOf(const Tank& tank) {
                        [part](const engine::Ref<TankPart>& p) { return p.get() == part; });
   });
 }
+
+}  // namespace game

@@ -14,6 +14,8 @@ namespace engine {
 class AudioClip;
 }
 
+namespace game {
+
 class Tank;
 class TankPart;
 
@@ -74,3 +76,5 @@ class TankManager : public engine::Behaviour {
   // Forgets the registrations of a tank's parts (they are back on their delivered tank).
   void UnregisterPartsOf(const Tank& tank);
 };
+
+}  // namespace game

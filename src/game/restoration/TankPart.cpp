@@ -12,6 +12,8 @@
 #include "platform/outline/Outline.h"
 #include "platform/painting/CoverageCounterComponent.h"
 
+namespace game {
+
 namespace {
 
 // Tutorial step reported when a part starts to come off its tank.
@@ -349,3 +351,5 @@ void TankPart::PutLook(int index) {
   }
   renderer->setSharedMaterial(looks[index]);
 }
+
+}  // namespace game

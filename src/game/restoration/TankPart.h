@@ -26,6 +26,8 @@ class PaintableTexture;
 class PaintableTextureComponent;
 }  // namespace platform::painting
 
+namespace game {
+
 class PlayerController;
 class TankManager;
 
@@ -160,3 +162,5 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
 
   TaskState currentState = TaskState::None;
 };
+
+}  // namespace game

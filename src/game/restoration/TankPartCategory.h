@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace game {
+
 // The designer's classification of a part; nothing in the game reads it.
 enum class TankPartCategory : std::int32_t {
   None = 0,
@@ -23,3 +25,5 @@ std::string ToString(TankPartCategory category);
 inline std::ostream& operator<<(std::ostream& out, TankPartCategory category) {
   return out << ToString(category);
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/restoration/TankPartCategory.h"
 #include "game/restoration/TaskState.h"
 
+namespace game {
+
 // A part's description, filled in by the level designer and owned by the part's TankPart.
 struct TankPartProperties {
   // Key in the tank manager's registry of parts that are off their tank.
@@ -27,3 +29,5 @@ struct TankPartProperties {
   // The tasks in the order they are performed; never None or Completed.
   std::vector<TaskState> Tasks;
 };
+
+}  // namespace game

@@ -16,6 +16,8 @@
 #include "platform/painting/CoverageCounterComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+namespace game {
+
 namespace {
 
 // The look indices of a finished surface task.
@@ -262,3 +264,5 @@ double TankPart::PollWait() const {
   constexpr double kPausedWait = 1e-9;
   return std::max(3.0 * static_cast<double>(engine().time().deltaTime), kPausedWait);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace game {
+
 // A restoration task, and as a part's `CurrentState` the task the part is busy with.
 // The names are printed in log lines ("Performing Sanding on part: ..."), so they are output.
 enum class TaskState : std::int32_t {
@@ -23,3 +25,5 @@ std::string ToString(TaskState state);
 inline std::ostream& operator<<(std::ostream& out, TaskState state) {
   return out << ToString(state);
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 
 #include "game/restoration/TaskState.h"
 
+namespace game {
+
 // The tool or working mode the player holds. Values 1 to 5 are the numbers of the tasks they
 // perform, which the task machine relies on when it starts a task.
 enum class ToolType : std::int32_t {
@@ -27,3 +29,5 @@ constexpr TaskState TaskOf(ToolType tool) {
 inline std::ostream& operator<<(std::ostream& out, ToolType tool) {
   return out << ToString(tool);
 }
+
+}  // namespace game

@@ -14,7 +14,7 @@
 #include "game/shell/GamePlaySound.h"
 #include "game/ui/UIController.h"
 
-using game::PlayerDataManager;
+namespace game {
 
 engine::Ref<GameController> GameController::instance;
 
@@ -139,3 +139,5 @@ void GameController::UpdatePlayerPosition() {
 void GameController::UpdateCurrentPickedItem(engine::GameObject* _item) {
   currentPicketItem = _item;
 }
+
+}  // namespace game

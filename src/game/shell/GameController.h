@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+namespace game {
+
 // The workshop's session controller. When the workshop scene starts it unpauses the game and runs
 // the start sequence from the loading screen to a playable workshop; from then on it counts game
 // time towards the next timed interstitial, with a short countdown before it. It also holds the
@@ -47,3 +49,5 @@ class GameController : public engine::Behaviour {
   // For event bindings in the scene data.
   void UpdateCurrentPickedItem(engine::GameObject* _item);
 };
+
+}  // namespace game

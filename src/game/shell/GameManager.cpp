@@ -17,6 +17,8 @@
 #include "game/shell/GamePlaySound.h"
 #include "game/shell/SoundController.h"
 
+namespace game {
+
 engine::Ref<GameManager> GameManager::instance;
 
 namespace {
@@ -230,3 +232,5 @@ void GameManager::OnSensitivityChanged(float value) {
     body->UpdateSensitivity(value);
   }
 }
+
+}  // namespace game

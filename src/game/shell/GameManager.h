@@ -19,6 +19,8 @@ class Slider;
 class TextLabel;
 }  // namespace engine
 
+namespace game {
+
 // The application-wide shell: the settings panel (sound and music switches, language drop-down,
 // view-sensitivity slider, version label, privacy-policy link) and the full-screen loading
 // screen with a random picture and tip. One for the whole run, kept alive across scene loads; a
@@ -91,3 +93,5 @@ class GameManager : public engine::Behaviour {
   void OnLanguageChosen(int option);
   void OnSensitivityChanged(float value);
 };
+
+}  // namespace game

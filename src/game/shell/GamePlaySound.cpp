@@ -5,6 +5,8 @@
 #include "game/player/FirstPersonController.h"
 #include "game/shell/SoundController.h"
 
+namespace game {
+
 engine::Ref<GamePlaySound> GamePlaySound::instance;
 
 bool SoundEffectsOn() {
@@ -70,3 +72,5 @@ void GamePlaySound::OnChangeMusicGamePlay() {
   }
   body->isMusicOnFootStep = SoundEffectsOn();
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@ namespace engine {
 class AudioSource;
 }
 
+namespace game {
+
 // The workshop's sound player: the spray gun's and the rust-removal machine's sounds while their
 // buttons are held, a general in-game sound, and the footstep switch of the player's body, which
 // follows the sound-effects switch.
@@ -47,3 +49,5 @@ class GamePlaySound : public engine::Behaviour {
 // Whether sound effects are on: the sound controller's switch, on when there is no controller
 // (the switch's default).
 bool SoundEffectsOn();
+
+}  // namespace game

@@ -9,7 +9,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/SoundController.h"
 
-using game::PlayerDataManager;
+namespace game {
 
 engine::Ref<MainMenu> MainMenu::instance;
 
@@ -62,3 +62,5 @@ void MainMenu::OnPressSettingBtn() {
     engine().log().Warning("MainMenu: no game manager to open the settings panel");
   }
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@ namespace engine {
 class TextLabel;
 }
 
+namespace game {
+
 // The menu screen of scene 0: shows the player's cash, starts the workshop behind an
 // interstitial and the loading screen, opens the shared settings panel, and has a test button
 // that adds cash.
@@ -34,3 +36,5 @@ class MainMenu : public engine::Behaviour {
  private:
   void PlayClick();
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+namespace game {
+
 engine::Ref<SoundController> SoundController::instance;
 
 void SoundController::Awake() {
@@ -33,3 +35,5 @@ void SoundController::OnPlayInteractionSound(const engine::AudioClipPtr& _clip) 
   if (!isSoundOn || !_clip || !interactionSoundPlayer) return;
   interactionSoundPlayer->PlayOneShot(_clip);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 // Holds the sound-effects and music switches for the whole run, stores them in the settings
 // ("Sound", "Music": 1 = on, 0 = off), plays the background music and the one-shot interaction
 // sounds (button clicks, a finished task). Kept alive across scene loads, so the music plays on
@@ -28,3 +30,5 @@ class SoundController : public engine::Behaviour {
   // Plays `_clip` once (one-shots may overlap) while sound effects are on.
   void OnPlayInteractionSound(const engine::AudioClipPtr& _clip);
 };
+
+}  // namespace game

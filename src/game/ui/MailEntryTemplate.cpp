@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/ui/UiElement.h"
 
+namespace game {
+
 namespace {
 
 constexpr engine::Color kPaper{0.93f, 0.92f, 0.88f, 1};
@@ -76,3 +78,5 @@ engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   payLabel->color = {0.1f, 0.4f, 0.14f, 1};
   return entry;
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
+
 // The object template of one order mail: a factory that builds a fresh entry tree each time it
 // is called, for a tank's `mailPrefab`. The UI controller clones it under the mailbox and
 // addresses the entry's direct children by index:
@@ -38,3 +40,5 @@ struct MailEntryTemplate {
   // component is fully set up when it first wakes.
   engine::GameObject* operator()(engine::Engine& engine) const;
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/ui/UiElement.h"
 
+namespace game {
+
 namespace {
 
 constexpr engine::Color kCard{0.20f, 0.22f, 0.24f, 1};
@@ -60,3 +62,5 @@ engine::GameObject* PartEntryTemplate::operator()(engine::Engine& e) const {
   Label(price, 32);
   return entry;
 }
+
+}  // namespace game

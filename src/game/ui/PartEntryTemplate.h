@@ -5,6 +5,8 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
+
 // The object template of one storage entry: a factory that builds a fresh entry tree each time
 // it is called, for the UI controller's `partUI`. The controller fills the clone and addresses
 // its children by index:
@@ -28,3 +30,5 @@ struct PartEntryTemplate {
   // component is fully set up when it first wakes.
   engine::GameObject* operator()(engine::Engine& engine) const;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Engine.h"
 #include "game/ui/UIController.h"
 
+namespace game {
+
 engine::Ref<TutorialManager> TutorialManager::instance;
 
 namespace {
@@ -87,3 +89,5 @@ void TutorialManager::TurnOffFootSteps() {
   engine().settings().SetInt("toolFootStep", 1);
   SetActive(footStepsTools, false);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "game/ui/TutorialTasks.h"
 
+namespace game {
+
 // The workshop's tutorial sequencer: a fixed sequence of steps, each completed by one player
 // action reported with the step's index; steps complete only in order and progress survives
 // restarts ("completeIndex"). Once the last step is done ("Tutorial" = 1) it never runs again.
@@ -43,3 +45,5 @@ class TutorialManager : public engine::Behaviour {
   // The first tool pickup ever dismisses the footprints for good.
   void TurnOffFootSteps();
 };
+
+}  // namespace game

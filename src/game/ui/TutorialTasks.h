@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 // One step of the tutorial.
 struct TutorialTasks {
   // What the step shows; active only while the step is current.
@@ -12,3 +14,5 @@ struct TutorialTasks {
   // The step's text for the tutorial panel.
   std::string taskText;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Behaviour.h"
 
+namespace game {
+
 // The tutorial's floor zone (a trigger collider on the same object): the player walking in
 // completes tutorial step 0. Other colliders are ignored.
 class TutorialTriggerDetecter : public engine::Behaviour {
@@ -10,3 +12,5 @@ class TutorialTriggerDetecter : public engine::Behaviour {
 
   void OnTriggerEnter(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -22,7 +22,7 @@
 #include "game/ui/TutorialManager.h"
 #include "platform/painting/ParticleToggleComponent.h"
 
-using game::PlayerDataManager;
+namespace game {
 
 engine::Ref<UIController> UIController::instance;
 
@@ -663,3 +663,5 @@ void UIController::OnPressCloseTankPartsPanel() {
 void UIController::PlayClick() const {
   if (auto* sound = SoundController::instance.get()) sound->OnPlayInteractionSound(uiButtonSound);
 }
+
+}  // namespace game

@@ -22,6 +22,8 @@ namespace platform::painting {
 class ParticleToggleComponent;
 }
 
+namespace game {
+
 class TankPart;
 
 // The workshop's heads-up display and the owner of its panels: the instruction line, the name
@@ -208,3 +210,5 @@ class UIController : public engine::Behaviour {
   // one off even when the tool has left the hand meanwhile.
   engine::Ref<engine::GameObject> rustingTool_;
 };
+
+}  // namespace game

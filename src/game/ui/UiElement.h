@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
 
+namespace game {
+
 // A UI object under `parent` (none for a template's root) with its rect transform set, for the
 // code-built entry templates.
 inline engine::GameObject* UiElement(engine::Engine& e, const char* name,
@@ -13,3 +15,5 @@ inline engine::GameObject* UiElement(engine::Engine& e, const char* name,
   object->AddComponent<engine::RectTransform>()->Set(anchorMin, anchorMax, pivot, position, size);
   return object;
 }
+
+}  // namespace game

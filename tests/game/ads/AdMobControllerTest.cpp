@@ -5,6 +5,8 @@
 
 #include "AdsFixture.h"
 
+using game::GoogleMobileAdsConsentController;
+
 namespace adstest {
 namespace {
 

@@ -16,6 +16,8 @@
 
 namespace adstest {
 
+using game::GoogleMobileAdsConsentController;
+
 using AdsMediation::AdMobController;
 using AdsMediation::AdsMediationManager;
 using AdsMediation::MaxAdsManager;

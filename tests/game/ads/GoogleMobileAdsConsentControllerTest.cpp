@@ -6,6 +6,8 @@
 #include "AdsFixture.h"
 #include "engine/ui/Button.h"
 
+using game::GoogleMobileAdsConsentController;
+
 namespace adstest {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "AdsFixture.h"
 
+using game::GoogleMobileAdsConsentController;
+
 namespace adstest {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "engine/core/EngineFixture.h"
 #include "platform/sdk/SdkServices.h"
 
+using game::TenjinManager;
+
 namespace {
 
 using platform::sdk::SdkServices;

@@ -4,6 +4,8 @@
 
 #include "content/DesignerData.h"
 
+using game::TaskState;
+
 using ::testing::HasSubstr;
 
 namespace {

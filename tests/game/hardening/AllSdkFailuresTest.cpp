@@ -12,6 +12,8 @@
 #include "game/ads/AdsFixture.h"
 #include "game/attribution/TenjinManager.h"
 
+using game::TenjinManager;
+
 namespace adstest {
 namespace {
 

@@ -10,6 +10,9 @@
 
 namespace hardening {
 
+using game::TaskState;
+using game::ToString;
+
 inline bool Finite(const engine::Vector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }

@@ -16,6 +16,8 @@
 #include "game/persistence/SerializationManager.h"
 #include "support/LocalHttpServer.h"
 
+using game::LocalizationManager;
+using game::LocalizeText;
 using game::SerializationManager;
 
 namespace {

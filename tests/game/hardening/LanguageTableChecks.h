@@ -10,6 +10,13 @@
 
 namespace hardening {
 
+using game::LanguageTable;
+using game::LanguageTableLimits;
+using game::LanguageTableParse;
+using game::LanguageTableStatus;
+using game::LowerCaseKey;
+using game::ParseLanguageTable;
+
 // What any text, however hostile, must get from the language-table parser: a clear refusal, or a
 // table whose rows fit its header. Returns the first broken promise, or "" when all hold. Shared
 // by the fuzz target and the regression tests that replay its findings.

@@ -17,6 +17,8 @@ using game::SerializationManager;
 
 namespace hardening {
 
+using game::SaveableTankProperties;
+
 // Everything the game keeps on disk, each made from one version number so that a file read back
 // tells which version it holds. Sizes grow and shrink with the version, so saves of every length
 // are cut short.

@@ -14,6 +14,14 @@
 #include "game/localization/LocalizationKey.h"
 #include "platform/text/Utf8.h"
 
+using game::BundledLanguageTableUrl;
+using game::FileUrl;
+using game::kBundledLanguageTable;
+using game::LanguageTableParse;
+using game::LocalizationManager;
+using game::LowerCaseKey;
+using game::ParseLanguageTable;
+
 namespace {
 
 using testing::Contains;

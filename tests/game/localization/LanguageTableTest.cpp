@@ -8,6 +8,14 @@
 
 #include "platform/text/Utf8.h"
 
+using game::CleanLanguageName;
+using game::LanguageTable;
+using game::LanguageTableLimits;
+using game::LanguageTableParse;
+using game::LanguageTableStatus;
+using game::LocalizedTexts;
+using game::ParseLanguageTable;
+
 namespace {
 
 using testing::ElementsAre;

@@ -15,6 +15,9 @@
 
 namespace loctest {
 
+using game::FileUrl;
+using game::LocalizationManager;
+
 // Arabic texts of the small test table.
 inline const std::string kArabicNewMail = "وصلت رسالة جديدة";
 inline const std::string kArabicNoCash = "لا يوجد مال كافٍ";

@@ -4,6 +4,9 @@
 
 #include <string>
 
+using game::LowerCaseKey;
+using game::LowerCaseKeyInto;
+
 namespace {
 
 TEST(LowerCaseKey, LowersEveryCommonAlphabetTheSameWayEverywhere) {

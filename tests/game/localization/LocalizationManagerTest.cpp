@@ -18,6 +18,10 @@
 #include "game/shell/GameManager.h"
 #include "support/LocalHttpServer.h"
 
+using game::BundledLanguageTableUrl;
+using game::GameManager;
+using game::LocalizationManager;
+using game::LocalizeText;
 using game::SerializationManager;
 
 namespace {

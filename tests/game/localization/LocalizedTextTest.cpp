@@ -18,6 +18,13 @@
 #include "platform/text/Utf8.h"
 #include "support/LocalHttpServer.h"
 
+using game::ArabicFix;
+using game::FixArabic3DText;
+using game::FixArabicLegacyText;
+using game::FixArabicTextMeshPro;
+using game::LocalizationManager;
+using game::LocalizeText;
+
 namespace {
 
 using loctest::kArabicNewMail;

@@ -8,6 +8,7 @@
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/ShellFixture.h"
 
+using game::MainMenu;
 using game::PlayerData;
 using game::PlayerDataManager;
 using game::SerializationManager;

@@ -7,6 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/player/EnvTesting.h"
 
+using game::EnvTesting;
+
 using engine::Texture2D;
 
 namespace {

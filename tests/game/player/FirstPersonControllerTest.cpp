@@ -18,6 +18,8 @@
 #include "platform/controls/TouchPad.h"
 #include "platform/controls/VirtualInput.h"
 
+using game::FirstPersonController;
+
 using engine::Vector2;
 using engine::Vector3;
 

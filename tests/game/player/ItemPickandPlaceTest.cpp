@@ -12,6 +12,12 @@
 #include "game/player/Tool.h"
 #include "game/shell/GameController.h"
 
+using game::FirstPersonController;
+using game::GameController;
+using game::ItemPickandPlace;
+using game::Tool;
+using game::ToolType;
+
 using engine::Quaternion;
 using engine::Vector3;
 using State = ItemPickandPlace::ItemState;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using game::KeyframeCurve;
+
 namespace {
 
 TEST(KeyframeCurveTest, PassesThroughItsKeysAndHoldsFlatOutsideThem) {

@@ -3,6 +3,9 @@
 #include "engine/core/EngineFixture.h"
 #include "game/player/PlayerController.h"
 
+using game::PlayerController;
+using game::ToolType;
+
 using enginetest::EngineTest;
 
 class PlayerControllerTest : public EngineTest {};

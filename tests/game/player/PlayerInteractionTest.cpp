@@ -12,6 +12,16 @@
 #include "game/player/Tool.h"
 #include "game/restoration/WorkshopFixture.h"
 
+using game::Computer;
+using game::InteractableObjects;
+using game::ItemPickandPlace;
+using game::PlayerInteraction;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+using game::Tool;
+using game::ToolType;
+
 namespace {
 
 using engine::Vector3;

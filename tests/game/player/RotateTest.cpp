@@ -3,6 +3,8 @@
 #include "engine/core/EngineFixture.h"
 #include "game/player/Rotate.h"
 
+using game::Rotate;
+
 namespace {
 
 class RotateTest : public enginetest::EngineTest {};

@@ -7,6 +7,16 @@
 #include "game/player/ToolPickup.h"
 #include "game/restoration/WorkshopFixture.h"
 
+using game::ItemPickandPlace;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+using game::Tool;
+using game::ToolPickup;
+using game::ToolType;
+using game::ToString;
+using game::TutorialManager;
+
 using workshoptest::kSurface;
 
 class ToolTest : public workshoptest::Workshop {

@@ -9,6 +9,14 @@
 #include "game/restoration/TaskState.h"
 #include "game/restoration/ToolType.h"
 
+using game::SaveableTankProperties;
+using game::TankPartCategory;
+using game::TankPartProperties;
+using game::TaskOf;
+using game::TaskState;
+using game::ToolType;
+using game::ToString;
+
 TEST(RestorationDataModel, NewRecordsHoldTheirDefaults) {
   const SaveableTankProperties progress;
   EXPECT_EQ(progress.currentTaskIndex, 0);

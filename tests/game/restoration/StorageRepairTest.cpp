@@ -4,6 +4,9 @@
 
 #include "game/restoration/WorkshopFixture.h"
 
+using game::Tank;
+using game::TankPart;
+
 using workshoptest::kRemovable;
 
 // The restoration loop's calls into the heads-up display: the instruction line and the storage

@@ -19,6 +19,15 @@
 
 namespace surfacetest {
 
+using game::AttachSprayBrush;
+using game::AttachSurfacePainting;
+using game::SaveableTankProperties;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+using game::Tool;
+using game::ToolType;
+
 // A workshop with surface parts built the way the scene builder makes them (the part object,
 // its mesh child with renderer, collider and the surface-painting components) and the two
 // sprayed tools of the workshop (sander and painting gun with their particle sprays), carried

@@ -11,6 +11,14 @@
 #include "platform/painting/PaintableComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+using game::ParticleCollision;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+using game::Tool;
+using game::ToolType;
+using game::ToString;
+
 using workshoptest::kSurface;
 
 namespace {

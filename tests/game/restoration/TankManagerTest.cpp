@@ -6,6 +6,9 @@
 #include "game/restoration/WorkshopFixture.h"
 
 using game::SerializationManager;
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
 
 using workshoptest::kRemovable;
 using workshoptest::kSurface;

@@ -5,6 +5,13 @@
 
 #include "game/restoration/WorkshopFixture.h"
 
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+using game::ToolType;
+using game::ToString;
+using game::TutorialManager;
+
 using workshoptest::kRemovable;
 using workshoptest::kSurface;
 

@@ -7,7 +7,11 @@
 
 #include "game/restoration/WorkshopFixture.h"
 
+using game::SaveableTankProperties;
 using game::SerializationManager;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
 
 using workshoptest::kRemovable;
 using workshoptest::kSurface;

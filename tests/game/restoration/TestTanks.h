@@ -16,6 +16,10 @@
 // Tanks and parts as the scene builder makes them, for the workshop test fixtures.
 namespace testtanks {
 
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+
 inline Tank* MakeTank(engine::Engine& e, const std::string& name, int id, int reward) {
   auto* tank = e.CreateGameObject(name)->AddComponent<Tank>();
   tank->tankName = name;

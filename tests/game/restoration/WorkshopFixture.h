@@ -39,6 +39,16 @@ using game::SerializationManager;
 
 namespace workshoptest {
 
+using game::GameController;
+using game::PlayerController;
+using game::SaveableTankProperties;
+using game::SoundController;
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+using game::TaskState;
+using game::UIController;
+
 inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};
 inline const std::vector<TaskState> kSurface = {TaskState::Sanding, TaskState::Painting};
 

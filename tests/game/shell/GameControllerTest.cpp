@@ -22,6 +22,14 @@
 #include "platform/sdk/SdkServices.h"
 #include "platform/sdk/SdkSimulatorSettings.h"
 
+using game::FirstPersonController;
+using game::GameController;
+using game::GameManager;
+using game::GamePlaySound;
+using game::GoogleMobileAdsConsentController;
+using game::Tank;
+using game::TankPart;
+
 namespace {
 
 using AdsMediation::AdsMediationManager;

@@ -8,6 +8,10 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/shell/ShellFixture.h"
 
+using game::FirstPersonController;
+using game::GameManager;
+using game::LocalizationManager;
+
 namespace {
 
 class GameManagerTest : public shelltest::Shell {

@@ -2,6 +2,9 @@
 
 #include "game/shell/ShellFixture.h"
 
+using game::GameController;
+using game::MainMenu;
+
 namespace {
 
 class MainMenuTest : public shelltest::Shell {};

@@ -36,6 +36,16 @@ using game::PlayerDataManager;
 
 namespace shelltest {
 
+using game::FirstPersonController;
+using game::FixArabicLegacyText;
+using game::GameController;
+using game::GameManager;
+using game::GamePlaySound;
+using game::LocalizationManager;
+using game::LocalizeText;
+using game::MainMenu;
+using game::SoundController;
+
 // The two scenes as the game lays them out, reduced to what the shell touches: scene 0 holds the
 // application-wide components (game manager with its settings panel and loading screen, sound
 // controller, player-data manager, ads front door) and the main menu; scene 1 holds the session

@@ -2,6 +2,10 @@
 
 #include "game/shell/ShellFixture.h"
 
+using game::FirstPersonController;
+using game::GamePlaySound;
+using game::SoundController;
+
 namespace {
 
 class SoundTest : public shelltest::Shell {

@@ -50,6 +50,21 @@ using game::PlayerDataManager;
 
 namespace hudtest {
 
+using game::GameController;
+using game::GamePlaySound;
+using game::MailEntryTemplate;
+using game::PartEntryTemplate;
+using game::PlayerController;
+using game::SoundController;
+using game::Tank;
+using game::TankManager;
+using game::TankPart;
+using game::TaskState;
+using game::Tool;
+using game::ToolType;
+using game::TutorialManager;
+using game::UIController;
+
 inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};
 inline const std::vector<TaskState> kSurface = {TaskState::Sanding, TaskState::Painting};
 

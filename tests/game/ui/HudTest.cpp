@@ -12,7 +12,16 @@
 #include "game/shell/GameManager.h"
 #include "game/ui/HudFixture.h"
 
+using game::FileUrl;
+using game::GameManager;
+using game::LocalizationManager;
+using game::LocalizeText;
+using game::SaveableTankProperties;
 using game::SerializationManager;
+using game::Tank;
+using game::TankPart;
+using game::ToolType;
+using game::UIController;
 
 using hudtest::kRemovable;
 

@@ -5,6 +5,10 @@
 
 #include "game/ui/HudFixture.h"
 
+using game::MailEntryTemplate;
+using game::Tank;
+using game::TankPart;
+
 using hudtest::kRemovable;
 
 // The order mail: when it comes, which tank it names, and its accept and deliver buttons,

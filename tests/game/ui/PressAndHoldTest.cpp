@@ -3,6 +3,10 @@
 #include "game/player/PlayerInteraction.h"
 #include "game/ui/HudFixture.h"
 
+using game::PlayerInteraction;
+using game::Tool;
+using game::UIController;
+
 // The paint and rust buttons held by a finger: the sprays and the tool sounds run exactly while
 // a button is held, and a button hidden under the finger lets go of its hold.
 class PressAndHoldTest : public hudtest::Hud {

@@ -5,7 +5,12 @@
 
 #include "game/ui/HudFixture.h"
 
+using game::PartEntryTemplate;
+using game::SaveableTankProperties;
 using game::SerializationManager;
+using game::Tank;
+using game::TankPart;
+using game::UIController;
 
 using hudtest::kRemovable;
 

@@ -5,6 +5,9 @@
 #include "game/ui/HudFixture.h"
 #include "game/ui/TutorialTriggerDetecter.h"
 
+using game::Tool;
+using game::TutorialTriggerDetecter;
+
 // The tutorial: six steps completed in order by the player's actions, resumed after a restart,
 // finished for good; the footprints to the tools; the floor zone of step 0.
 class TutorialTest : public hudtest::Hud {
