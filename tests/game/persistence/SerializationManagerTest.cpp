@@ -17,6 +17,7 @@
 #include "nrbf/TestRecords.h"
 
 using game::PlayerData;
+using game::SaveableTankProperties;
 using game::SerializationManager;
 
 namespace {
