@@ -31,6 +31,8 @@
 #include "game/shell/RemoveAdsControl.h"
 #include "game/shell/SoundController.h"
 
+using game::RemoveAdsControl;
+
 using game::ArabicFix;
 using game::GameManager;
 using game::GoogleMobileAdsConsentController;

@@ -7,6 +7,8 @@
 #include "game/ads/AdsMediationManager.h"
 #include "game/shell/SoundController.h"
 
+namespace game {
+
 void RemoveAdsControl::Start() {
   if (confirmPanel) confirmPanel->SetActive(false);
   Refresh();
@@ -44,3 +46,5 @@ void RemoveAdsControl::PlayClick() {
   if (SoundController* sound = SoundController::instance.get())
     sound->OnPlayInteractionSound(uiButtonSound);
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@ class GameObject;
 class TextLabel;
 }  // namespace engine
 
+namespace game {
+
 // The settings panel's "Remove Ads" control: a press asks for confirmation, and only the
 // confirmation removes ads for good through the ads front door. Once ads are removed (in this
 // run or an earlier one, through the stored "RemoveAds" key) the button reads as done and takes
@@ -36,3 +38,5 @@ class RemoveAdsControl : public engine::Behaviour {
   void Refresh();
   void PlayClick();
 };
+
+}  // namespace game

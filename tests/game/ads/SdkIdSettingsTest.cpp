@@ -11,6 +11,8 @@
 #include "game/attribution/TenjinManager.h"
 #include "platform/sdk/SdkIds.h"
 
+using game::TenjinManager;
+
 namespace adstest {
 namespace {
 
