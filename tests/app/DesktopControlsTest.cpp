@@ -14,6 +14,9 @@
 #include "game/player/FirstPersonController.h"
 #include "game/ui/UIController.h"
 
+using game::FirstPersonController;
+using game::UIController;
+
 namespace {
 
 using app::DesktopControls;
