@@ -15,6 +15,8 @@
 #include "engine/fx/ParticleSystem.h"
 #include "game/shell/GamePlaySound.h"
 
+using game::GamePlaySound;
+
 namespace content {
 
 namespace {

@@ -11,7 +11,9 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
 class GamePlaySound;
+}
 
 namespace content {
 
@@ -51,6 +53,7 @@ void SetUpInterfacePlayer(engine::AudioSource& clicks);
 // The workshop's sounds around its sound player: the sander's source ducks the music and gets a
 // contact sound that follows the sanding tool's spray on the surface it touches; the room tone
 // source; the sound player's one-shot clips (valve, ratchet, clunk, bench, money).
-void AddWorkshopAudio(engine::Engine& e, GamePlaySound& player, engine::GameObject* sandingTool);
+void AddWorkshopAudio(engine::Engine& e, game::GamePlaySound& player,
+                      engine::GameObject* sandingTool);
 
 }  // namespace content
