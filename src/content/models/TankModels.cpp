@@ -13,6 +13,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/restoration/SurfacePainting.h"
 
+using game::SurfaceShapeOf;
+
 namespace content::models {
 
 namespace {

@@ -25,6 +25,11 @@
 #include "platform/painting/PaintableTextureComponent.h"
 #include "platform/painting/SprayBrush.h"
 
+using game::AttachSprayBrush;
+using game::Tank;
+using game::TankPart;
+using game::TaskState;
+
 namespace {
 
 constexpr int kMask = 256;

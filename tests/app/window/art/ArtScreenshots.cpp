@@ -20,6 +20,9 @@
 #include "platform/painting/Brush.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
+using game::Tank;
+using game::TankPart;
+
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
