@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -244,6 +248,43 @@ TEST_F(MixerTest, RenderedClipsAreMadeOnlyOnceAMixerNeedsThem) {
   EXPECT_FLOAT_EQ(Rms(Mix(480, 1), 0, 1, 100), 0.25f);
   EXPECT_EQ(lazy->samples().size(), 4800u);
   EXPECT_EQ(renders, 1);
+}
+
+// Until a front end says it will mix, the mixer's thread may meet a clip made on first use
+// before the game's thread has made it: both may ask for it at once and it is made once
+// (ThreadSanitizer checks the hand-over).
+TEST_F(MixerTest, AClipMadeOnFirstUseIsSafeToMeetFromBothThreads) {
+  std::atomic<int> renders{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> heard{0};
+  std::thread mixer([&] {
+    std::vector<float> buf(256 * 2);
+    while (!stop) {
+      audio.Mix(buf.data(), 256, 2, kRate);
+      if (std::any_of(buf.begin(), buf.end(), [](float v) { return v != 0; })) ++heard;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    auto clip = AudioClip::Rendered("lazy" + std::to_string(i), 2400, 1, kRate,
+                                    [&](std::vector<float>& s, int) {
+                                      ++renders;
+                                      std::fill(s.begin(), s.end(), 0.1f);
+                                    });
+    Source("s" + std::to_string(i), clip, i == 19)->Play();  // the last one plays on
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < 2000 && heard == 0; ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  mixer.join();
+  // Each is made at most once; one that ended before the mixer was first called was never
+  // needed and may never be made.
+  EXPECT_LE(renders.load(), 20);
+  EXPECT_GE(renders.load(), 1);
+  EXPECT_GT(heard.load(), 0);
 }
 
 TEST(AudioClipReadTest, LoopsWrapToTheirLoopStartAndOtherReadsEndInSilence) {
