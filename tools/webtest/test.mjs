@@ -267,6 +267,8 @@ try {
   const cashAtStart = p.state.cash;
   await shot("web-menu.png");
   await tapButton(p, "Play", (b) => b.handler === "OnPressPlay");
+  check("the first touch takes the phone's page to full screen",
+        await page.evaluate(() => !!document.fullscreenElement));
   await clearAds();
   p = await until("the workshop", (s) => s.state.scene === 1 && s.joysticks.length > 0 &&
                   s.lookPads.length > 0 && s.player, 60);
@@ -306,8 +308,35 @@ try {
   check("accepting costs nothing", cashAccepted === cashAtStart, `${cashAtStart} -> ${cashAccepted}`);
   await shot("web-accepted.png");
 
-  // 5. Reload: the order is still accepted, the cash unchanged.
-  await until("the saves stored in the browser", () => true, 1);
+  // 5. Another tab in front hides the page: the game goes to the background (pauses and saves,
+  // and the saves reach IndexedDB); back in front it goes on.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(500);
+  p = await probe();
+  check("a hidden page pauses the game", p.paused === true,
+        await page.evaluate(() => document.visibilityState));
+  await page.waitForFunction(() => Module.twStorage && !Module.twStorage.busy &&
+                             Module.twStorage.syncs > 0, {timeout: 10000}).catch(() => {});
+  const stored = await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => resolve([]);
+    open.onsuccess = () => {
+      const keys = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+      keys.onerror = () => resolve([]);
+    };
+  }));
+  check("the saves are in the browser's IndexedDB",
+        ["/data/Player.meta", "/data/settings.json"].every((f) => stored.includes(f)),
+        stored.join(" "));
+  await page.bringToFront();
+  await other.close();
+  await sleep(500);
+  p = await probe();
+  check("the page in front again resumes the game", p.paused === false);
+
+  // 6. Reload: the order is still accepted, the cash unchanged.
   await page.reload({waitUntil: "load"});
   await page.waitForFunction(() => window.Module && Module.firstFrameTime > 0, {timeout: 60000});
   p = await until("the menu after the reload", (s) => s.state.scene === 0 &&

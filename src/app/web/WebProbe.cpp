@@ -34,6 +34,7 @@ std::string WebProbe::Read() const {
   out["state"] = GameQueries(engine_).State();
   out["screen"] = {{"w", engine_.screenWidth()}, {"h", engine_.screenHeight()}};
   out["hovered"] = PlayerActions(engine_).Hovered();
+  out["paused"] = engine_.paused();
   nlohmann::json buttons = nlohmann::json::array();
   nlohmann::json joysticks = nlohmann::json::array();
   nlohmann::json pads = nlohmann::json::array();

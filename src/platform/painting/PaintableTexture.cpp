@@ -1,6 +1,7 @@
 #include "platform/painting/PaintableTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
