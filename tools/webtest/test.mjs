@@ -347,8 +347,10 @@ try {
   await clearAds();
   p = await until("the workshop after the reload", (s) => s.state.scene === 1 &&
                   s.state.tanks.length > 0 && s.player, 60);
-  await sleep(2000);
-  p = await clearAds();
+  // The tank manager brings the order's tank back over its first frames and second.
+  p = await until("the order's tank back in the workshop",
+                  (s) => s.state.tanks[accepted] && s.state.tanks[accepted].inProcessing, 20)
+    .catch(() => probe());
   check("the accepted order survives the reload",
         p.state.tanks[accepted] && p.state.tanks[accepted].inProcessing,
         JSON.stringify(p.state.tanks.map((t) => t.inProcessing)));

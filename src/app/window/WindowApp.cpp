@@ -334,7 +334,15 @@ bool WindowSession::Turn() {
   }
   window.Swap();
   // A timed frame counts until the picture is really done, not just queued.
-  if (bench) glFinish();
+  if (bench) {
+#ifdef __EMSCRIPTEN__
+    // WebGL's finish does not wait for the drawing; reading a pixel back does.
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    glFinish();
+#endif
+  }
   frameTimes.Add(Milliseconds(Clock::now() - frameStart));
   return true;
 }
