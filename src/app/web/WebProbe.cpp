@@ -60,12 +60,12 @@ std::string WebProbe::Read() const {
   out["buttons"] = buttons;
   out["joysticks"] = joysticks;
   out["lookPads"] = pads;
-  if (auto* game = GameController::instance.get(); game && game->player) {
-    const engine::Transform& body = game->player->transform();
+  if (auto* session = game::GameController::instance.get(); session && session->player) {
+    const engine::Transform& body = session->player->transform();
     out["player"] = {{"position", VectorJson(body.position())},
                      {"forward", VectorJson(body.forward())}};
     // The view ray starts at the camera and follows its forward direction.
-    const engine::Transform& eye = game->MainCamera ? game->MainCamera->transform() : body;
+    const engine::Transform& eye = session->MainCamera ? session->MainCamera->transform() : body;
     out["player"]["eye"] = VectorJson(eye.position());
     out["player"]["view"] = VectorJson(eye.forward());
   }
