@@ -307,8 +307,10 @@ void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {
   auto* tmp = dynamic_cast<const engine::TextMeshPro*>(&label);
   if (px < 1) return;
 
-  // Lines: explicit breaks, then greedy word wrap to the rectangle's width.
-  std::vector<std::string> lines = BreakLines(font_, text, px, r.width, label.wrap);
+  // Lines: explicit breaks, then greedy word wrap to the rectangle's width, from the right end
+  // of a right-to-left text.
+  const bool rightToLeft = TextLayout::IsRightToLeft(text);
+  const std::vector<std::string> lines = BreakLines(font_, text, px, r.width, label.wrap);
   if (tmp && tmp->enableAutoSizing) {
     float widest = 0;
     for (const auto& l : lines) widest = std::max(widest, font_.Measure(l, px));
@@ -351,6 +353,7 @@ void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {
       col = 2, row = 2;
       break;
   }
+  col = TextLayout::Column(col, rightToLeft);
   float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.height + blockH) / 2 : r.y + blockH;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     float w = font_.Measure(lines[i], px);
