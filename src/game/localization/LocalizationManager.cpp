@@ -195,7 +195,16 @@ std::string LocalizationManager::LocalizeText(std::string_view _textToUpdate) {
   LowerCaseKeyInto(_textToUpdate, lookupKey_);
   auto row = localizedTexts.find(lookupKey_);
   if (row == localizedTexts.end()) return {};
-  return row->second.Text(static_cast<std::size_t>(curSelectedLanguage));
+  const std::string& text = row->second.Text(static_cast<std::size_t>(curSelectedLanguage));
+  if (!text.empty()) return text;
+  // A row not yet translated into this language reads as its English text, not as its key.
+  return row->second.Text(EnglishColumn());
+}
+
+std::size_t LocalizationManager::EnglishColumn() const {
+  const auto english = std::find(languages.begin(), languages.end(), "English");
+  // Without an English column the table's first language (after the keys) stands in.
+  return english != languages.end() ? static_cast<std::size_t>(english - languages.begin()) : 1;
 }
 
 bool LocalizationManager::IsArabicStyleLanguage() const {

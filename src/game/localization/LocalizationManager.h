@@ -102,6 +102,7 @@ class LocalizationManager : public engine::Behaviour {
   void SelectStoredLanguage();
   void SetLoadingScreen(bool enable);
   void TellFailureListener();
+  std::size_t EnglishColumn() const;
 
   std::string selectedLanguage;
   LocalizationDataStatus dataStatus = LocalizationDataStatus::waiting;

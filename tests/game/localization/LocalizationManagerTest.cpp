@@ -428,9 +428,28 @@ TEST_F(LanguageSelectionTest, ShortRowsAndDuplicateKeys) {
   EXPECT_EQ(manager->LocalizeText("tank delivered"), "Tank delivered");
   ASSERT_TRUE(RunUntilSettled(manager));
   manager->OnUpdateLocalization(2, false);
-  EXPECT_EQ(manager->LocalizeText("tank delivered"), "");
+  // The short row has no Arabic cell: it reads as its English text.
+  EXPECT_EQ(manager->LocalizeText("tank delivered"), "Tank delivered");
   EXPECT_TRUE(engine_.log().ContainsSubstring("repeat an earlier key"));
   EXPECT_TRUE(engine_.log().ContainsSubstring("fewer cells than the header"));
+}
+
+TEST_F(LanguageSelectionTest, AnUntranslatedCellReadsAsTheEnglishColumn) {
+  // English is not the first language here: the fallback finds it by name.
+  LocalizationManager* manager = LoadedManager(
+      "Key\tFrançais\tEnglish\tDeutsch\n"
+      "Play\tJouer\tPlay now\t\n"
+      "Close\t\tClose it\tSchließen\n"
+      "Home\t\t\t\n");
+  manager->OnUpdateLocalization(3, false);
+  EXPECT_EQ(manager->LocalizeText("play"), "Play now");
+  EXPECT_EQ(manager->LocalizeText("close"), "Schließen");
+  ASSERT_TRUE(RunUntilSettled(manager));
+  manager->OnUpdateLocalization(1, false);
+  EXPECT_EQ(manager->LocalizeText("close"), "Close it");
+  // No text in any column, and no row at all: the caller keeps its key.
+  EXPECT_EQ(manager->LocalizeText("home"), "");
+  EXPECT_EQ(manager->LocalizeText("not in the table"), "");
 }
 
 TEST_F(LanguageSelectionTest, ALaterTableOnlyAddsAndABadOneChangesNothing) {

@@ -99,7 +99,7 @@ TEST_F(LocalizedTextTest, AuthoredKeysFollowTheLanguage) {
   EXPECT_EQ(Shown(label), "new mail received");
 }
 
-TEST_F(LocalizedTextTest, TextsWithoutARowKeepShowingTheirKey) {
+TEST_F(LocalizedTextTest, TextsWithoutARowKeepTheirKeyAndUntranslatedOnesReadEnglish) {
   engine::GameObject* missing =
       MakeLabel("Not in the table", [](engine::GameObject& o) { o.AddComponent<LocalizeText>(); });
   engine::GameObject* shortRow =
@@ -111,8 +111,8 @@ TEST_F(LocalizedTextTest, TextsWithoutARowKeepShowingTheirKey) {
   }
   Select(1);
   EXPECT_EQ(Shown(shortRow), "Short row");
-  Select(3);  // the row has no French text
-  EXPECT_EQ(Shown(shortRow), "SHORT");
+  Select(3);  // the row has no French text: its English text stands in, not the key
+  EXPECT_EQ(Shown(shortRow), "Short row");
 }
 
 TEST_F(LocalizedTextTest, UpdateTextBeforeTheFirstRunShowsAtOnceAndBecomesTheKey) {
