@@ -45,6 +45,7 @@ void LocalizationManager::Awake() {
   languages.clear();
   arabicStyleLanguages.clear();
   localizedTexts.clear();
+  placeholderRows_.clear();
   textUpdateCallbacks.clear();
   isUpdatingTexts = false;
   dataStatus = LocalizationDataStatus::waiting;
@@ -120,7 +121,12 @@ void LocalizationManager::ApplyTable(LanguageTableParse& parse, bool applyLangua
     }
   }
   for (auto& [key, texts] : table.localizedTexts) {
-    localizedTexts.try_emplace(key, std::move(texts));
+    auto [entry, added] = localizedTexts.try_emplace(key, std::move(texts));
+    const std::size_t mark = key.find(kPlaceholder);
+    if (added && mark != std::string::npos) {
+      placeholderRows_.push_back(
+          {key.substr(0, mark), key.substr(mark + kPlaceholder.size()), &entry->second});
+    }
   }
   dataStatus = LocalizationDataStatus::fetched;
   engine().log().Info("Localization table loaded: " + std::to_string(languages.size()) +
@@ -194,11 +200,33 @@ std::string LocalizationManager::LocalizeText(std::string_view _textToUpdate) {
   if (curSelectedLanguage < 0) return {};
   LowerCaseKeyInto(_textToUpdate, lookupKey_);
   auto row = localizedTexts.find(lookupKey_);
-  if (row == localizedTexts.end()) return {};
-  const std::string& text = row->second.Text(static_cast<std::size_t>(curSelectedLanguage));
+  if (row != localizedTexts.end()) return TextIn(row->second);
+  // Texts built at run time ("completed for part: " and a name) match a row whose key holds a
+  // placeholder; the row's text gets the same name in the place of its placeholder.
+  // Lowering kept the length (the usual, ASCII case), so offsets in the key are offsets in the
+  // text as written.
+  if (lookupKey_.size() != _textToUpdate.size()) return {};
+  for (const PlaceholderRow& candidate : placeholderRows_) {
+    if (lookupKey_.size() < candidate.prefix.size() + candidate.suffix.size() ||
+        !lookupKey_.starts_with(candidate.prefix) || !lookupKey_.ends_with(candidate.suffix))
+      continue;
+    std::string text = TextIn(*candidate.row);
+    const std::size_t mark = text.find(kPlaceholder);
+    if (mark == std::string::npos) return text;
+    // The value is taken from the text as written: the lookup key is lower case.
+    const std::string_view value = _textToUpdate.substr(
+        candidate.prefix.size(),
+        _textToUpdate.size() - candidate.prefix.size() - candidate.suffix.size());
+    return text.replace(mark, kPlaceholder.size(), value);
+  }
+  return {};
+}
+
+std::string LocalizationManager::TextIn(const LocalizedTexts& row) const {
+  const std::string& text = row.Text(static_cast<std::size_t>(curSelectedLanguage));
   if (!text.empty()) return text;
   // A row not yet translated into this language reads as its English text, not as its key.
-  return row->second.Text(EnglishColumn());
+  return row.Text(EnglishColumn());
 }
 
 std::size_t LocalizationManager::EnglishColumn() const {

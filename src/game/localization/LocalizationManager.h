@@ -103,6 +103,16 @@ class LocalizationManager : public engine::Behaviour {
   void SetLoadingScreen(bool enable);
   void TellFailureListener();
   std::size_t EnglishColumn() const;
+  std::string TextIn(const LocalizedTexts& row) const;
+
+  // A row whose key holds "{0}": texts that start and end as its key does are its texts with
+  // the part in between put in the place of the placeholder.
+  struct PlaceholderRow {
+    std::string prefix;
+    std::string suffix;
+    const LocalizedTexts* row;
+  };
+  static constexpr std::string_view kPlaceholder = "{0}";
 
   std::string selectedLanguage;
   LocalizationDataStatus dataStatus = LocalizationDataStatus::waiting;
@@ -110,6 +120,7 @@ class LocalizationManager : public engine::Behaviour {
   bool isUpdatingTexts = false;
 
   int designerLanguage_ = 0;  // the component's own language column, before the stored choice
+  std::vector<PlaceholderRow> placeholderRows_;
   std::string lookupKey_;     // reused by every lookup, so a lookup allocates nothing
 };
 

@@ -452,6 +452,31 @@ TEST_F(LanguageSelectionTest, AnUntranslatedCellReadsAsTheEnglishColumn) {
   EXPECT_EQ(manager->LocalizeText("not in the table"), "");
 }
 
+TEST_F(LanguageSelectionTest, TextsBuiltAtRunTimeMatchARowWithAPlaceholder) {
+  LocalizationManager* manager = LoadedManager(
+      "Key\tEnglish\tFrançais\n"
+      "Task completed for part: {0}\tTask completed for part: {0}\tTâche terminée : {0}\n"
+      "Reward: {0}\tReward: {0}\t{0} de récompense\n"
+      "Ad In: {0} s\tAd In: {0} s\t\n"
+      "Reward\tReward\tRécompense\n");
+  manager->OnUpdateLocalization(2, false);
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"Task completed for part: Left Track", "Tâche terminée : Left Track"},
+      {"task completed for part: Turret", "Tâche terminée : Turret"},  // key case ignored
+      {"Reward: 380", "380 de récompense"},
+      {"Reward: ", " de récompense"},
+      {"Reward", "Récompense"},              // an exact row wins
+      {"Ad In: 5 s", "Ad In: 5 s"},          // untranslated: English with the value
+      {"Ad In: s", ""},                      // prefix and suffix may not overlap
+      {"Rewards: 380", ""},
+      {"Task completed", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(manager->LocalizeText(c.text), c.shown) << c.text;
+}
+
 TEST_F(LanguageSelectionTest, ALaterTableOnlyAddsAndABadOneChangesNothing) {
   LocalizationManager* manager = LoadedManager();
   int failures = 0;
