@@ -22,9 +22,9 @@
 #include "game/ads/GoogleMobileAdsConsentController.h"
 #include "game/ads/MaxAdsManager.h"
 #include "game/attribution/TenjinManager.h"
-#include "game/localization/ArabicFix.h"
+#include "game/localization/FixArabicLegacyText.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/localization/LocalizeText.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainMenu.h"
@@ -148,9 +148,13 @@ void GameManagerObject(engine::Engine& e) {
   auto* dropFace =
       ui::Panel(e, "Language Dropdown", face, {0.5f, 1}, {0, -350}, {700, 90}, ui::kButtonDark);
   auto* dropdown = dropFace->gameObject().AddComponent<engine::Dropdown>();
+  // Each option names its language in its own script, so the caption is shaped whatever
+  // language is chosen; the names hold no digits to convert.
   auto* caption = ui::Label(e, "Caption", &dropFace->gameObject(), {0.5f, 0.5f}, {0, 0}, {680, 80},
-                            "English", 40);
-  caption->gameObject().AddComponent<ArabicFix>();
+                            "English", 40, true, false);
+  auto* captionFix = caption->gameObject().AddComponent<FixArabicLegacyText>();
+  captionFix->ignoreSelectedLanguage = true;
+  captionFix->useHinduNumbers = false;
   dropdown->captionText = caption;
   dropFace->gameObject().AddComponent<HandlerBinding>("OnChangeLocalizationLanguage");
   gm->availableLanguages = dropdown;
@@ -184,7 +188,8 @@ void GameManagerObject(engine::Engine& e) {
   auto* privacyNote = ui::Label(e, "Privacy Note", face, {0.5f, 0}, {0, 140}, {1040, 60}, "", 26);
   privacyNote->gameObject().SetActive(false);
   gm->privacyFallbackText = privacyNote;
-  gm->versionText = ui::Label(e, "Version", face, {1, 0}, {-20, 215}, {200, 50}, "v", 30);
+  gm->versionText =
+      ui::Label(e, "Version", face, {1, 0}, {-20, 215}, {200, 50}, "v", 30, true, false);
   gm->versionText->alignment = engine::TextAnchor::MiddleRight;
   RemoveAdsRow(e, *root, *face);
   gm->SettingPanel->SetActive(false);
@@ -198,7 +203,7 @@ void GameManagerObject(engine::Engine& e) {
                              {1500, 140}, {0, 0, 0, 0.6f});
   gm->loadingIns = ui::Label(e, "Loading Tip", &tipPlate->gameObject(), {0.5f, 0.5f}, {0, 0},
                              {1460, 120}, "", 40);
-  gm->loadingIns->gameObject().AddComponent<LocalizeText>();
+  localized_label::Localize(*gm->loadingIns);
   ui::Label(e, "Loading Title", &loading->gameObject(), {0.5f, 0.5f}, {0, 80}, {1200, 140},
             "Loading...", 80);
   loading->gameObject().SetActive(false);

@@ -1,6 +1,8 @@
 #include "content/UiKit.h"
 
+#include <algorithm>
 #include <cmath>
+
 #include "content/HandlerBinding.h"
 
 #include "engine/core/Engine.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/localization/LocalizedLabel.h"
 
 namespace content::ui {
 
@@ -99,15 +102,27 @@ engine::Text* CashPlate(engine::Engine& e, engine::GameObject* parent, engine::V
   return label;
 }
 
+namespace {
+
+// Authored words (not an empty label or a number the game fills in) are keys of the language
+// table.
+bool IsWording(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace
+
 engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObject* parent,
                     engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
-                    const std::string& text, float fontSize, bool centred) {
+                    const std::string& text, float fontSize, bool centred, bool localized) {
   auto* label = Rect(e, name, parent, anchor, position, size)->AddComponent<engine::Text>();
   label->text = text;
   label->fontSize = fontSize;
   label->color = kText;
   label->alignment = centred ? engine::TextAnchor::MiddleCenter : engine::TextAnchor::MiddleLeft;
   label->raycastTarget = false;
+  if (localized && IsWording(text)) localized_label::Localize(*label);
   return label;
 }
 
@@ -121,6 +136,7 @@ engine::TextMeshPro* RichLabel(engine::Engine& e, const std::string& name,
   label->color = kText;
   label->alignment = engine::TextAnchor::UpperLeft;
   label->raycastTarget = false;
+  if (IsWording(text)) localized_label::Localize(*label);
   return label;
 }
 
@@ -139,6 +155,7 @@ engine::Button* Button(engine::Engine& e, const std::string& name, engine::GameO
     text->fontSize = size.y * 0.42f;
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->raycastTarget = false;
+    if (IsWording(caption)) localized_label::Localize(*text);
   }
   return button;
 }

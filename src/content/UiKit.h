@@ -51,14 +51,19 @@ engine::GameObject& ModalRoot(engine::Image& face);
 // game fills with the number).
 engine::Text* CashPlate(engine::Engine& e, engine::GameObject* parent, engine::Vector2 anchor,
                         engine::Vector2 position, engine::Vector2 size, float fontSize);
+// A label; authored words follow the language (a language-table key with the fixer for right to
+// left) unless `localized` is false, for a label the game writes itself.
 engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObject* parent,
                     engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
-                    const std::string& text, float fontSize, bool centred = true);
+                    const std::string& text, float fontSize, bool centred = true,
+                    bool localized = true);
+// A rich-text label; authored words follow the language.
 engine::TextMeshPro* RichLabel(engine::Engine& e, const std::string& name,
                                engine::GameObject* parent, engine::Vector2 anchor,
                                engine::Vector2 position, engine::Vector2 size,
                                const std::string& text, float fontSize);
-// A button with a caption, wired to `onClick` and named after its handler for scripts.
+// A button with a caption (following the language), wired to `onClick` and named after its handler
+// for scripts.
 engine::Button* Button(engine::Engine& e, const std::string& name, engine::GameObject* parent,
                        engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                        const std::string& caption, const std::string& handler,

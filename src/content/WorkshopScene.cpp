@@ -20,7 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "game/localization/LocalizeText.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/player/Computer.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerInteraction.h"
@@ -287,7 +287,7 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
   instructionPlate->raycastTarget = false;
   ui->instructionsText = ui::Label(e, "Instruction", &instructionPlate->gameObject(), {0.5f, 0.5f},
                                    {0, 0}, {1080, 80}, "", 40);
-  ui->instructionsText->gameObject().AddComponent<LocalizeText>();
+  localized_label::Localize(*ui->instructionsText);
   ui->instructioPanel = &instructionPlate->gameObject();
 
   // The tutorial's text at the bottom centre: clear of the joystick and the tool buttons, below
@@ -298,13 +298,10 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
   ui->tutorialPanelText =
       ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
                 "Walk to the marked area in the workshop.", 34);
-  ui->tutorialPanelText->gameObject().AddComponent<LocalizeText>();
   auto* popup = ui::Panel(e, "Instruction Popup", hud, {0.5f, 0}, {0, 24}, {1060, 110});
   popup->raycastTarget = false;
   ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
-            "Use the See What's Left button to highlight the parts that still need work.", 30)
-      ->gameObject()
-      .AddComponent<LocalizeText>();
+            "Use the See What's Left button to highlight the parts that still need work.", 30);
   ui->InstrutionPopup = &popup->gameObject();
 }
 

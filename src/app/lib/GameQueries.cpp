@@ -78,6 +78,16 @@ std::string GameQueries::Answer(const std::vector<std::string>& q, bool& known) 
     auto* game = GameController::instance.get();
     return game && game->currentPicketItem ? game->currentPicketItem->name() : "none";
   }
+  if (what == "text" && q.size() >= 2) {
+    // The label on the named object, or the first in its children (a button's caption), as its
+    // fixers left it: what the renderer draws.
+    for (const auto& o : engine_.objects()) {
+      if (o->name() != q[1] || o->destroyRequested()) continue;
+      if (auto* label = o->GetComponentInChildren<engine::TextLabel>(true)) return ShownText(label);
+    }
+    known = false;
+    return {};
+  }
   if (what == "instruction") return ui ? ShownText(ui->instructionsText.get()) : "";
   if (what == "adtimer") return ui ? ShownText(ui->adTimerText.get()) : "";
   if (what == "spawned") return tanks ? Bool(tanks->tankIsSpawned) : "false";

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
@@ -343,6 +344,43 @@ struct ScenarioRunner::Commands {
     return Outcome::Ok;
   }
 
+  // choose NAME INDEX: open the named drop-down with a click and click the option's row.
+  static Outcome Choose(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    long index = 0;
+    if (!ParseInt(a[1], index) || index < 0) return Bad(r, cmd, "choose needs an option index");
+    engine::Dropdown* dropdown = nullptr;
+    bool exists = false;
+    for (const auto& o : r.engine_->objects()) {
+      if (o->name() != a[0] || o->destroyRequested()) continue;
+      if (auto* d = o->GetComponent<engine::Dropdown>()) {
+        exists = true;
+        if (o->activeInHierarchy() && d->IsInteractable()) dropdown = d;
+      }
+    }
+    if (!exists) return Bad(r, cmd, "no drop-down is named " + a[0]);
+    if (!dropdown) {
+      r.Fail(cmd, "the drop-down " + a[0] + " is hidden or not interactable");
+      return Outcome::Ok;
+    }
+    auto& ui = r.engine_->Get<engine::UIEvents>();
+    ui.Tap(dropdown->gameObject());
+    r.Frames(2);
+    if (!dropdown->isExpanded()) {
+      r.Fail(cmd, "the drop-down " + a[0] + " did not open its list");
+      return Outcome::Ok;
+    }
+    if (index >= static_cast<long>(dropdown->options.size())) {
+      r.Fail(cmd, "the drop-down " + a[0] + " has " + std::to_string(dropdown->options.size()) +
+                      " options, no option " + std::to_string(index));
+      return Outcome::Ok;
+    }
+    const engine::Rect row = dropdown->ItemScreenRect(static_cast<int>(index));
+    ui.Tap(engine::Vector2{row.x + row.width / 2, row.y + row.height / 2});
+    r.Frames(2);
+    return Outcome::Ok;
+  }
+
   // --- expectations ---
   static Outcome ExpectLog(ScenarioRunner& r, const ScenarioCommand& cmd) {
     const std::string& text = cmd.args[0];
@@ -456,6 +494,7 @@ const ScenarioRunner::Commands::Entry* ScenarioRunner::Commands::Find(const std:
       {"key", 1, false, &Key},
       {"mail", 1, false, &EntryButton},
       {"repair", 1, false, &EntryButton},
+      {"choose", 2, false, &Choose},
   };
   for (const Entry& entry : kTable)
     if (name == entry.name) return &entry;

@@ -11,12 +11,14 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
+#include "platform/text/ArabicFixer.h"
 
 namespace app {
 
@@ -383,7 +385,30 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
       DrawText(*text, tint);
   }
   SetClip(std::nullopt);
+  if (engine::Dropdown* open = events->openDropdown()) DrawDropdownList(*open);
   Flush();
+}
+
+void UiRenderer::DrawDropdownList(const engine::Dropdown& dropdown) {
+  // Over everything the UI drew: one row per option below the control, the chosen one lit.
+  const auto* rt = dropdown.GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  const engine::TextLabel* caption = dropdown.captionText.get();
+  const float px = (caption ? caption->fontSize : 36.0f) * rt->screenScale().y;
+  const float rim = std::max(1.0f, rt->screenScale().y * 3);
+  for (int i = 0; i < static_cast<int>(dropdown.options.size()); ++i) {
+    const engine::Rect row = dropdown.ItemScreenRect(i);
+    Bind(white_, 0);
+    Quad(row.x, row.y, row.xMax(), row.yMax(), 0, 0, 1, 1, {0.55f, 0.58f, 0.62f, 1});
+    const bool chosen = i == dropdown.value();
+    Quad(row.x + rim, row.y + rim, row.xMax() - rim, row.yMax() - rim, 0, 0, 1, 1,
+         chosen ? engine::Color{0.86f, 0.52f, 0.12f, 1} : engine::Color{0.16f, 0.18f, 0.21f, 1});
+    // The names are in logical order (each in its own script): shaped here for drawing.
+    const std::string& name = dropdown.options[static_cast<std::size_t>(i)].text;
+    const std::string shown =
+        TextLayout::IsRightToLeft(name) ? platform::ArabicFixer::Fix(name, true, false) : name;
+    Label(shown, row, px, {1, 1, 1, 1}, true);
+  }
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "engine/math/Vector2.h"
 
 namespace engine {
+class Dropdown;
 class Engine;
 class Graphic;
 class Image;
@@ -54,6 +55,7 @@ class UiRenderer {
   void SetClip(const std::optional<engine::Rect>& clip);
   void DrawImage(const engine::Image& image, engine::Color tint);
   void DrawText(const engine::TextLabel& label, engine::Color tint);
+  void DrawDropdownList(const engine::Dropdown& dropdown);
   GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
 
   GlShader shader_;

@@ -66,6 +66,8 @@ class UIEvents : public Subsystem {
   // The pointer state of a finger that is down, or null.
   const PointerEventData* pointer(int fingerId) const;
 
+  // The drop-down whose list is open (at most one), for the front end to draw its list.
+  Dropdown* openDropdown() const { return openDropdown_.get(); }
   // Internal, for Dropdown: an open list takes the next press.
   void OpenDropdown(Dropdown* dropdown);
   void CloseDropdown(Dropdown* dropdown);

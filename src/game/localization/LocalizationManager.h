@@ -121,7 +121,7 @@ class LocalizationManager : public engine::Behaviour {
 
   int designerLanguage_ = 0;  // the component's own language column, before the stored choice
   std::vector<PlaceholderRow> placeholderRows_;
-  std::string lookupKey_;     // reused by every lookup, so a lookup allocates nothing
+  std::string lookupKey_;  // reused by every lookup, so a lookup allocates nothing
 };
 
 const char* ToString(LocalizationManager::LocalizationDataStatus status);

@@ -13,6 +13,7 @@
 #include "game/localization/ArabicFix.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizeText.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/player/FirstPersonController.h"
 #include "game/shell/GamePlaySound.h"
 #include "game/shell/SoundController.h"
@@ -90,7 +91,7 @@ void GameManager::ShowSwitch(int state, const std::vector<std::shared_ptr<engine
                              engine::Image* button, engine::TextLabel* label, const char* what) {
   auto index = static_cast<std::size_t>(state);
   if (button && index < sprites.size()) button->sprite = sprites[index];
-  if (label && index < onOffText.size()) label->text = onOffText[index];
+  if (label && index < onOffText.size()) localized_label::Show(label, onOffText[index]);
   if (index >= sprites.size() || index >= onOffText.size()) {
     engine().log().Warning(std::string("GameManager: the ") + what +
                            " switch needs two sprites and two on/off texts");

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsMediationManager.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/shell/SoundController.h"
 
 namespace game {
@@ -39,7 +40,7 @@ void RemoveAdsControl::OnCancelRemoveAds() {
 void RemoveAdsControl::Refresh() {
   const bool removed = AdsMediation::AdsRemoved();
   if (removeAdsButton) removeAdsButton->interactable = !removed;
-  if (removeAdsText) removeAdsText->text = removed ? adsRemovedCaption : removeAdsCaption;
+  localized_label::Show(removeAdsText.get(), removed ? adsRemovedCaption : removeAdsCaption);
 }
 
 void RemoveAdsControl::PlayClick() {

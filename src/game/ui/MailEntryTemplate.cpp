@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/ui/UiElement.h"
 
 namespace game {
@@ -36,7 +37,9 @@ void MakeButton(engine::Engine& e, const char* name, const char* caption, engine
   object->AddComponent<engine::Button>()->targetGraphic = image;
   auto* text = e.CreateGameObject("Caption", &object->transform());
   text->AddComponent<engine::RectTransform>()->Stretch();
-  Label(text, caption, 28, engine::TextAnchor::MiddleCenter)->color = engine::Color::white();
+  engine::Text* label = Label(text, caption, 28, engine::TextAnchor::MiddleCenter);
+  label->color = engine::Color::white();
+  localized_label::Localize(*label);
 }
 
 }  // namespace
@@ -74,6 +77,8 @@ engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   auto* pay = UiElement(e, "Reward", entry, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {420, 64});
   engine::Text* payLabel = Label(pay, reward >= 0 ? "Reward: " + std::to_string(reward) : "", 34,
                                  engine::TextAnchor::MiddleCenter);
+  // "Reward: " and the amount is a row with a placeholder for the amount.
+  if (reward >= 0) localized_label::Localize(*payLabel);
   payLabel->bold = true;
   payLabel->color = {0.1f, 0.4f, 0.14f, 1};
   return entry;

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/ui/UIController.h"
 
 namespace game {
@@ -65,7 +66,7 @@ void TutorialManager::OnCompleteTutorialTask(int _index) {
   if (auto* animator = next.tutorialObjects->GetComponent<engine::Animator>()) {
     animator->setEnabled(true);
     UIController* ui = UIController::instance.get();
-    if (ui && ui->tutorialPanelText) ui->tutorialPanelText->text = next.taskText;
+    if (ui) localized_label::Show(ui->tutorialPanelText.get(), next.taskText);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "game/ads/AdsMediationManager.h"
 #include "game/localization/LocalizeText.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInteraction.h"
@@ -155,7 +156,8 @@ void UIController::UpdateCashText() {
 void UIController::UpdateAdsTimer(int _val) {
   val = _val;
   if (!adTimerText) return;
-  adTimerText->text = _val > 0 ? "Ad In: " + std::to_string(_val) : std::string();
+  localized_label::Show(adTimerText.get(),
+                        _val > 0 ? "Ad In: " + std::to_string(_val) : std::string());
 }
 
 void UIController::DisableAllPanelsInStart() {
@@ -177,7 +179,7 @@ void UIController::TurnOffActionButtons() {
 }
 
 void UIController::UpdateTutorialPanel(const std::string& _text) {
-  if (tutorialPanelText) tutorialPanelText->text = _text;
+  localized_label::Show(tutorialPanelText.get(), _text);
 }
 
 // A hidden button forgets its press without a pointer-up; whatever hid it, the hold ends here.
@@ -581,7 +583,7 @@ void UIController::OnPressRepair(engine::Ref<TankPart> part,
   engine::GameObject* buttonObject = ChildAt(entry.get(), PartEntryTemplate::kRepairButton);
   if (auto* label =
           ComponentAt<engine::TextLabel>(ChildAt(buttonObject, PartEntryTemplate::kPrice)))
-    label->text = "Reparing";
+    localized_label::Show(label, "Reparing");
   if (auto* face = ComponentAt<engine::Image>(buttonObject)) face->setEnabled(false);
   if (auto* button = ComponentAt<engine::Button>(buttonObject)) button->interactable = false;
   pendingRepairs_.push_back({entry->token(), part, price});

@@ -70,6 +70,8 @@ const char* const kPlayerMessages[] = {
     "Failed To Show Ad!",
 };
 
+const std::string kArabicName = "العربية";
+
 TEST(BundledLanguageTable, IsACompleteTableWithArabicRightToLeft) {
   const LanguageTableParse parse = BundledTable();
   ASSERT_TRUE(parse.ok()) << parse.error;
@@ -78,8 +80,10 @@ TEST(BundledLanguageTable, IsACompleteTableWithArabicRightToLeft) {
   ASSERT_GE(languages.size(), 5u);  // the key column, English, Arabic and at least two more
   EXPECT_EQ(languages[0], "Key");
   EXPECT_EQ(languages[1], "English");
-  EXPECT_THAT(languages, Contains("Arabic"));
-  EXPECT_EQ(parse.table.arabicStyleLanguages, std::vector<std::string>{"Arabic"});
+  // Each language is named in its own script and words: the header names are the drop-down's.
+  EXPECT_EQ(std::vector<std::string>(languages.begin() + 1, languages.end()),
+            (std::vector<std::string>{"English", kArabicName, "Français", "Español", "Deutsch"}));
+  EXPECT_EQ(parse.table.arabicStyleLanguages, std::vector<std::string>{kArabicName});
 
   for (const auto& [key, row] : parse.table.localizedTexts) {
     ASSERT_EQ(row.texts.size(), languages.size()) << key;
@@ -100,7 +104,8 @@ TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
   ASSERT_TRUE(parse.ok());
   const auto& languages = parse.table.languages;
   const std::size_t arabic = static_cast<std::size_t>(
-      std::find(languages.begin(), languages.end(), "Arabic") - languages.begin());
+      std::find(languages.begin(), languages.end(), kArabicName) - languages.begin());
+  ASSERT_LT(arabic, languages.size());
   for (const auto& [key, row] : parse.table.localizedTexts) {
     const std::string& text = row.Text(arabic);
     // Every Arabic letter of the basic block is encoded with a lead byte of 0xD8 to 0xDB.

@@ -468,9 +468,9 @@ TEST_F(LanguageSelectionTest, TextsBuiltAtRunTimeMatchARowWithAPlaceholder) {
       {"task completed for part: Turret", "Tâche terminée : Turret"},  // key case ignored
       {"Reward: 380", "380 de récompense"},
       {"Reward: ", " de récompense"},
-      {"Reward", "Récompense"},              // an exact row wins
-      {"Ad In: 5 s", "Ad In: 5 s"},          // untranslated: English with the value
-      {"Ad In: s", ""},                      // prefix and suffix may not overlap
+      {"Reward", "Récompense"},      // an exact row wins
+      {"Ad In: 5 s", "Ad In: 5 s"},  // untranslated: English with the value
+      {"Ad In: s", ""},              // prefix and suffix may not overlap
       {"Rewards: 380", ""},
       {"Task completed", ""},
   };

@@ -149,7 +149,7 @@ TEST_F(GameManagerTest, LanguageDropDownListsTheTableAndChoosingSelectsTheLangua
   std::vector<std::string> shown;
   for (const auto& o : dropdown.options) shown.push_back(o.text);
   EXPECT_EQ(shown,
-            (std::vector<std::string>{"English", "Arabic", "Français", "Español", "Deutsch"}));
+            (std::vector<std::string>{"English", "العربية", "Français", "Español", "Deutsch"}));
   EXPECT_EQ(dropdown.value(), 0);
 
   int clicks = Clicks();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class TextLabel;
+}
+
+// Labels that follow the language: the scene data puts a LocalizeText and the right-to-left
+// fixer for its kind of label on them; the game shows its texts through them.
+namespace localized_label {
+
+// Puts LocalizeText and the fixer of the label's kind (FixArabicLegacyText on a plain label,
+// FixArabicTextMeshPro on a rich-text one) on the label's object, once.
+void Localize(engine::TextLabel& label);
+
+// Shows `key` on `label` in the current language: through its LocalizeText, so that every
+// later language change shows it again; a label without one gets the key's text in the current
+// language (the key when the table has none) through its fixer, if it has one.
+void Show(engine::TextLabel* label, const std::string& key);
+
+}  // namespace localized_label
