@@ -33,11 +33,11 @@
 
 using game::RemoveAdsControl;
 
-using game::ArabicFix;
+using game::FixArabicLegacyText;
 using game::GameManager;
 using game::GoogleMobileAdsConsentController;
 using game::LocalizationManager;
-using game::LocalizeText;
+namespace localized_label = game::localized_label;
 using game::MainMenu;
 using game::PlayerDataManager;
 using game::SoundController;

@@ -122,7 +122,7 @@ engine::Text* Label(engine::Engine& e, const std::string& name, engine::GameObje
   label->color = kText;
   label->alignment = centred ? engine::TextAnchor::MiddleCenter : engine::TextAnchor::MiddleLeft;
   label->raycastTarget = false;
-  if (localized && IsWording(text)) localized_label::Localize(*label);
+  if (localized && IsWording(text)) game::localized_label::Localize(*label);
   return label;
 }
 
@@ -136,7 +136,7 @@ engine::TextMeshPro* RichLabel(engine::Engine& e, const std::string& name,
   label->color = kText;
   label->alignment = engine::TextAnchor::UpperLeft;
   label->raycastTarget = false;
-  if (IsWording(text)) localized_label::Localize(*label);
+  if (IsWording(text)) game::localized_label::Localize(*label);
   return label;
 }
 
@@ -155,7 +155,7 @@ engine::Button* Button(engine::Engine& e, const std::string& name, engine::GameO
     text->fontSize = size.y * 0.42f;
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->raycastTarget = false;
-    if (IsWording(caption)) localized_label::Localize(*text);
+    if (IsWording(caption)) game::localized_label::Localize(*text);
   }
   return button;
 }

@@ -41,7 +41,7 @@ using game::Computer;
 using game::FirstPersonController;
 using game::GameController;
 using game::GamePlaySound;
-using game::LocalizeText;
+namespace localized_label = game::localized_label;
 using game::MailEntryTemplate;
 using game::PartEntryTemplate;
 using game::PlayerInteraction;

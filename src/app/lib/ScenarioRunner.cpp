@@ -347,8 +347,11 @@ struct ScenarioRunner::Commands {
   // choose NAME INDEX: open the named drop-down with a click and click the option's row.
   static Outcome Choose(ScenarioRunner& r, const ScenarioCommand& cmd) {
     const auto& a = cmd.args;
+    // "open" leaves the list open, as a player sees it before choosing.
+    const bool openOnly = a[1] == "open";
     long index = 0;
-    if (!ParseInt(a[1], index) || index < 0) return Bad(r, cmd, "choose needs an option index");
+    if (!openOnly && (!ParseInt(a[1], index) || index < 0))
+      return Bad(r, cmd, "choose needs an option index or open");
     engine::Dropdown* dropdown = nullptr;
     bool exists = false;
     for (const auto& o : r.engine_->objects()) {
@@ -370,6 +373,7 @@ struct ScenarioRunner::Commands {
       r.Fail(cmd, "the drop-down " + a[0] + " did not open its list");
       return Outcome::Ok;
     }
+    if (openOnly) return Outcome::Ok;
     if (index >= static_cast<long>(dropdown->options.size())) {
       r.Fail(cmd, "the drop-down " + a[0] + " has " + std::to_string(dropdown->options.size()) +
                       " options, no option " + std::to_string(index));

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace localized_label {
+namespace game::localized_label {
 
 void Localize(engine::TextLabel& label) {
   engine::GameObject& object = label.gameObject();
@@ -39,4 +39,4 @@ void Show(engine::TextLabel* label, const std::string& key) {
     label->text = std::move(text);
 }
 
-}  // namespace localized_label
+}  // namespace game::localized_label

@@ -8,7 +8,7 @@ class TextLabel;
 
 // Labels that follow the language: the scene data puts a LocalizeText and the right-to-left
 // fixer for its kind of label on them; the game shows its texts through them.
-namespace localized_label {
+namespace game::localized_label {
 
 // Puts LocalizeText and the fixer of the label's kind (FixArabicLegacyText on a plain label,
 // FixArabicTextMeshPro on a rich-text one) on the label's object, once.
@@ -19,4 +19,4 @@ void Localize(engine::TextLabel& label);
 // language (the key when the table has none) through its fixer, if it has one.
 void Show(engine::TextLabel* label, const std::string& key);
 
-}  // namespace localized_label
+}  // namespace game::localized_label

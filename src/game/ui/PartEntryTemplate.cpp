@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/localization/FixArabicLegacyText.h"
 #include "game/ui/UiElement.h"
 
 namespace game {
@@ -60,6 +61,9 @@ engine::GameObject* PartEntryTemplate::operator()(engine::Engine& e) const {
   auto* price = e.CreateGameObject("Price", &button->transform());
   price->AddComponent<engine::RectTransform>()->Stretch();
   Label(price, 32);
+  // The game writes the price itself and, while the part is repaired, the localized "Reparing"
+  // through this fixer.
+  price->AddComponent<FixArabicLegacyText>();
   return entry;
 }
 
