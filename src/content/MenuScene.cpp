@@ -248,7 +248,9 @@ void MenuStage(engine::Engine& e, const TanksData& data) {
   camera->backgroundColor = {0.16f, 0.18f, 0.16f, 1};
   camera->fieldOfView = 40;
   cam->transform().setPosition({0, 3.6f, -10.5f});
-  cam->transform().LookAt({0, 0.1f, 0});
+  // Looking above and right of the tank puts it low on the left, clear of the title and of
+  // the Play button on the right.
+  cam->transform().LookAt({1.9f, 1.0f, 0});
   auto& rs = e.Get<engine::RenderSettings>();
   rs.ambientLight = {0.36f, 0.37f, 0.36f, 1};
   rs.skyColor = {0.35f, 0.4f, 0.36f, 1};

@@ -65,7 +65,7 @@ void FloorPaint(engine::Engine& e, const std::string& name, engine::MeshPtr mesh
 // the roller door the tanks come through.
 void Fittings(engine::Engine& e) {
   const engine::Color yellow{0.85f, 0.68f, 0.12f}, white{0.86f, 0.86f, 0.82f};
-  const engine::Color dark{0.12f, 0.12f, 0.12f};
+  const engine::Color dark{0.3f, 0.31f, 0.3f};
   FloorPaint(e, "Bay Outline", models::FloorFrame({7.6f, 0.004f, 9.6f}, 0.18f), {0, 0.012f, 6},
              yellow);
   FloorPaint(e, "Bay Stripes Front", models::HazardStripes({7.6f, 0.004f, 0.5f}, 10),
@@ -121,7 +121,38 @@ void Fittings(engine::Engine& e) {
   Furniture(e, "Oil Drum", models::Crate({0.6f, 0.9f, 0.6f}), {0.6f, 0.9f, 0.6f},
             {13.5f, 0.45f, 16}, {0.2f, 0.3f, 0.5f}, nullptr, true, 0.3f);
   (void)wood;
-  (void)dark;
+
+  // Steel columns along the long walls, a row of windows high up, a dark band at the foot of
+  // every wall.
+  for (int side = -1; side <= 1; side += 2) {
+    const float x = 14.7f * static_cast<float>(side);
+    std::vector<std::pair<Vector3, Vector3>> columns, panes;
+    for (int c = 0; c < 7; ++c) {
+      const float z = -9.5f + 4.5f * static_cast<float>(c);
+      columns.push_back({{0, 0, z}, {0.3f, 8, 0.35f}});
+      if (c < 6) panes.push_back({{0, 1.4f, z + 2.25f}, {0.02f, 1.3f, 3.2f}});
+    }
+    auto* cols = Furniture(e, side < 0 ? "Columns West" : "Columns East",
+                           models::Blocks("Columns", {0.3f, 8, 28}, columns), {0.3f, 8, 28},
+                           {x, 4, 0}, {0.3f, 0.33f, 0.36f}, nullptr, false, 0.4f);
+    cols->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    auto* glass =
+        Furniture(e, side < 0 ? "Windows West" : "Windows East",
+                  models::Blocks("Windows", {0.02f, 1.3f, 28}, panes, side < 0 ? 0x01 : 0x02),
+                  {0.02f, 1.3f, 28}, {x + 0.13f * static_cast<float>(side), 4.2f, 0},
+                  {0.55f, 0.66f, 0.72f}, nullptr, false, 0.9f);
+    glass->GetComponent<engine::MeshRenderer>()->sharedMaterial()->setEmission(
+        true, {0.42f, 0.5f, 0.56f, 1});
+    glass->GetComponent<engine::MeshRenderer>()->castShadows = false;
+  }
+  auto* band = Furniture(e, "Wall Band",
+                         models::Blocks("Wall Band", {30, 1.2f, 30},
+                                        {{{0, 0, 14.83f}, {29.6f, 1.2f, 0.02f}},
+                                         {{0, 0, -14.83f}, {29.6f, 1.2f, 0.02f}},
+                                         {{14.83f, 0, 0}, {0.02f, 1.2f, 29.6f}},
+                                         {{-14.83f, 0, 0}, {0.02f, 1.2f, 29.6f}}}),
+                         {30, 1.2f, 30}, {0, 0.6f, 4}, dark, nullptr, false, 0.1f);
+  band->GetComponent<engine::MeshRenderer>()->castShadows = false;
 }
 
 void Room(engine::Engine& e) {
@@ -153,7 +184,10 @@ void Room(engine::Engine& e) {
 
 engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vector3 at,
                          engine::Color color, engine::Color spray) {
-  auto* o = Prop(e, name, PrimitiveType::Box, {0.25f, 0.25f, 0.6f}, at, color);
+  const Vector3 size{0.25f, 0.25f, 0.6f};
+  auto* o = Furniture(e, name,
+                      type == ToolType::PaintingGun ? models::SprayGun(size) : models::Sander(size),
+                      size, at, color, nullptr, true, 0.5f);
   auto* rb = o->AddComponent<engine::Rigidbody>();
   rb->setMass(1.5f);
   auto* tool = o->AddComponent<::Tool>();

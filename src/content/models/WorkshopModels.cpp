@@ -161,6 +161,48 @@ engine::MeshPtr RollerDoor(Vector3 size) {
   });
 }
 
+engine::MeshPtr Blocks(const char* name, Vector3 size,
+                       std::vector<std::pair<Vector3, Vector3>> boxes, std::uint8_t faces) {
+  return Made(name, size, [boxes = std::move(boxes), faces](MeshKit& k, Vector3) {
+    for (const auto& [centre, extent] : boxes) k.Box(centre, extent, faces);
+  });
+}
+
+engine::MeshPtr Sander(Vector3 size) {
+  return Made("Sander", size, [](MeshKit& k, Vector3 h) {
+    // Motor body, the bow handle over it, the gear head and the disc facing forward.
+    k.Lathe({{0, -h.z},
+             {h.x * 0.55f, -h.z},
+             {h.x * 0.6f, -h.z * 0.2f},
+             {h.x * 0.7f, h.z * 0.3f},
+             {0, h.z * 0.3f}},
+            16, {0, -h.y * 0.2f, 0}, Axis::Z);
+    k.Box({0, h.y * 0.62f, -h.z * 0.35f}, {h.x * 0.35f, h.y * 0.18f, h.z * 0.9f});
+    k.Box({0, h.y * 0.3f, -h.z * 0.75f}, {h.x * 0.3f, h.y * 0.55f, h.z * 0.12f});
+    k.Box({0, h.y * 0.3f, h.z * 0.05f}, {h.x * 0.3f, h.y * 0.55f, h.z * 0.12f});
+    k.Lathe(
+        {{0, h.z * 0.3f}, {h.x * 0.95f, h.z * 0.3f}, {h.x * 0.95f, h.z * 0.42f}, {0, h.z * 0.42f}},
+        24, {0, -h.y * 0.2f, 0}, Axis::Z);
+  });
+}
+
+engine::MeshPtr SprayGun(Vector3 size) {
+  return Made("Spray Gun", size, [](MeshKit& k, Vector3 h) {
+    k.Box({0, -h.y * 0.45f, -h.z * 0.45f}, {h.x * 0.35f, h.y * 1.0f, h.z * 0.22f});
+    k.Lathe({{0, -h.z * 0.6f},
+             {h.x * 0.35f, -h.z * 0.6f},
+             {h.x * 0.35f, h.z * 0.35f},
+             {h.x * 0.15f, h.z * 0.5f},
+             {h.x * 0.1f, h.z},
+             {0, h.z}},
+            14, {0, h.y * 0.1f, 0}, Axis::Z);
+    k.Lathe(
+        {{0, -h.y * 0.1f}, {h.x * 0.6f, -h.y * 0.1f}, {h.x * 0.75f, h.y * 0.8f}, {0, h.y * 0.8f}},
+        16, {0, h.y * 0.25f, -h.z * 0.1f}, Axis::Y);
+    k.Box({0, -h.y * 0.15f, -h.z * 0.15f}, {h.x * 0.12f, h.y * 0.35f, h.z * 0.05f});
+  });
+}
+
 engine::MeshPtr FloorFrame(Vector3 size, float width) {
   return Made("Floor Frame", size, [width](MeshKit& k, Vector3 h) {
     auto strip = [&](Vector3 c, float sx, float sz) { k.Box(c, {sx, 2 * h.y, sz}, 1u << 2); };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
 
@@ -17,6 +21,15 @@ engine::MeshPtr PartsRack(engine::Vector3 size);            // a frame with arms
 engine::MeshPtr Crate(engine::Vector3 size);                // planks on a frame
 engine::MeshPtr LampShade(engine::Vector3 size);            // a cone shade on a cord
 engine::MeshPtr RollerDoor(engine::Vector3 size);           // slats in a frame
+// Boxes (centre, size) in one mesh, faces chosen by the bits of `faces` (as MeshKit::Box):
+// columns along a wall, window panes, a painted band.
+engine::MeshPtr Blocks(const char* name, engine::Vector3 size,
+                       std::vector<std::pair<engine::Vector3, engine::Vector3>> boxes,
+                       std::uint8_t faces = 0x3F);
+// The hand tools, pointing along +Z (where their spray leaves): a sander with its grinding disc
+// at the front, a spray gun with grip, paint cup and nozzle.
+engine::MeshPtr Sander(engine::Vector3 size);
+engine::MeshPtr SprayGun(engine::Vector3 size);
 // A rectangle outline on the floor, `width` wide strips, lying at y = 0 facing up.
 engine::MeshPtr FloorFrame(engine::Vector3 size, float width);
 // Diagonal hazard stripes filling the rectangle.
