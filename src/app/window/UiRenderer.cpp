@@ -296,6 +296,14 @@ void UiRenderer::Label(const std::string& text, const engine::Rect& r, float pix
       pass(dx, dy, rim);
   }
   pass(0, 0, c);
+  if (capture_) {
+    float pen = x;
+    for (std::uint32_t cp : codepoints) {
+      const float advance = font_.GlyphFor(cp).advance * scale;
+      capture_->push_back({cp, pen, y, advance});
+      pen += advance;
+    }
+  }
 }
 
 void UiRenderer::DrawText(const engine::TextLabel& label, engine::Color tint) {

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,15 @@ class UiRenderer {
   void Label(const std::string& text, const engine::Rect& r, float pixelSize, engine::Color c,
              bool centred);
   void Flush();
+
+  // A glyph as a label drew it: its code point (shaped, visual order), the pen's position on the
+  // baseline and its advance, in screen pixels (lower-left origin).
+  struct PlacedGlyph {
+    std::uint32_t codepoint;
+    float x, y, advance;
+  };
+  // While set, every label drawn appends its glyphs to `out`: for layout checks.
+  void CaptureGlyphs(std::vector<PlacedGlyph>* out) { capture_ = out; }
   // GPU copies of sprite textures held; those the game let go are freed at the next frame.
   std::size_t cachedTextures() const { return textures_.size(); }
 
@@ -68,6 +78,7 @@ class UiRenderer {
   int width_ = 1, height_ = 1;
   std::vector<Vertex> vertices_;
   GlTextureCache textures_{GL_CLAMP_TO_EDGE};
+  std::vector<PlacedGlyph>* capture_ = nullptr;
 };
 
 }  // namespace app
