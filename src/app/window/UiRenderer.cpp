@@ -398,7 +398,8 @@ void UiRenderer::Draw(engine::Engine& engine, int width, int height) {
 }
 
 void UiRenderer::DrawDropdownList(const engine::Dropdown& dropdown) {
-  // Over everything the UI drew: one row per option below the control, the chosen one lit.
+  // Over everything the UI drew: one row per option below the control, the lit one (the chosen
+  // one, or where the arrow keys moved) in the button colour.
   const auto* rt = dropdown.GetComponent<engine::RectTransform>();
   if (!rt) return;
   const engine::TextLabel* caption = dropdown.captionText.get();
@@ -408,7 +409,7 @@ void UiRenderer::DrawDropdownList(const engine::Dropdown& dropdown) {
     const engine::Rect row = dropdown.ItemScreenRect(i);
     Bind(white_, 0);
     Quad(row.x, row.y, row.xMax(), row.yMax(), 0, 0, 1, 1, {0.55f, 0.58f, 0.62f, 1});
-    const bool chosen = i == dropdown.value();
+    const bool chosen = i == dropdown.highlighted();
     Quad(row.x + rim, row.y + rim, row.xMax() - rim, row.yMax() - rim, 0, 0, 1, 1,
          chosen ? engine::Color{0.86f, 0.52f, 0.12f, 1} : engine::Color{0.16f, 0.18f, 0.21f, 1});
     // The names are in logical order (each in its own script): shaped here for drawing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvents.h"
 
@@ -50,6 +51,7 @@ void Dropdown::RefreshShownValue() {
 void Dropdown::Show() {
   if (expanded_ || !IsInteractable() || options.empty()) return;
   expanded_ = true;
+  highlighted_ = value_;
   engine().Get<UIEvents>().OpenDropdown(this);
 }
 
@@ -75,6 +77,21 @@ int Dropdown::ItemAt(Vector2 p) const {
 
 void Dropdown::OnPointerClick(PointerEventData&) {
   if (IsInteractable()) Show();
+}
+
+void Dropdown::Update() {
+  if (!expanded_) return;
+  const auto& keys = engine().Get<Input>();
+  const int last = static_cast<int>(options.size()) - 1;
+  if (keys.GetKeyDown(KeyCode::UpArrow)) highlighted_ = std::max(highlighted_ - 1, 0);
+  if (keys.GetKeyDown(KeyCode::DownArrow)) highlighted_ = std::min(highlighted_ + 1, last);
+  if (keys.GetKeyDown(KeyCode::Return)) {
+    const int chosen = highlighted_;
+    Hide();
+    setValue(chosen);
+  } else if (keys.GetKeyDown(KeyCode::Escape)) {
+    Hide();
+  }
 }
 
 void Dropdown::OnDisable() {

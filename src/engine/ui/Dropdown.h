@@ -15,8 +15,9 @@
 namespace engine {
 
 // A list of options with one chosen. A click opens the list below the control; a click on an
-// option chooses it, a click anywhere else closes the list (and does nothing else). The caption
-// label shows the chosen option's text.
+// option chooses it, a click anywhere else closes the list (and does nothing else). While the
+// list is open the keys work it too: the up and down arrows move the lit row, Return chooses it
+// and Escape closes the list. The caption label shows the chosen option's text.
 class Dropdown : public Selectable, public IPointerClickHandler {
  public:
   struct OptionData {
@@ -40,6 +41,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   void RefreshShownValue();
 
   bool isExpanded() const { return expanded_; }
+  // The row lit in the open list: the chosen one when it opens, then where the arrows move it.
+  int highlighted() const { return highlighted_; }
   void Show();
   void Hide();
   // Screen rectangle of row `index` of the open list (rows run downwards from the control).
@@ -50,11 +53,13 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   void OnPointerClick(PointerEventData& data) override;
   void OnDisable() override;
   void Start() override { RefreshShownValue(); }
+  void Update() override;
 
  private:
   bool Set(int v, bool notify);
   int value_ = 0;
   bool expanded_ = false;
+  int highlighted_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RichText.h"
@@ -82,6 +83,51 @@ TEST_F(UiTest, DropdownOpensChoosesAndClosesWithoutPressingWhatLiesBelow) {
 
   dropdown->setValue(99);
   EXPECT_EQ(dropdown->value(), 2);
+}
+
+TEST_F(UiTest, DropdownListWorksWithTheKeys) {
+  Image* face = Panel("dropdown", canvasObject, {640, 600}, {300, 60});
+  auto* dropdown = face->gameObject().AddComponent<Dropdown>();
+  dropdown->AddOptions({"English", "العربية", "Français"});
+  dropdown->SetValueWithoutNotify(1);
+  std::vector<int> heard;
+  dropdown->onValueChanged.AddListener([&](int v) { heard.push_back(v); });
+  auto press = [&](engine::KeyCode key) {
+    engine_.Get<engine::Input>().KeyDown(key);
+    engine_.Step(1.0 / 60);
+    engine_.Get<engine::Input>().KeyUp(key);
+    engine_.Step(1.0 / 60);
+  };
+
+  press(engine::KeyCode::DownArrow);  // closed: the keys do nothing
+  EXPECT_EQ(dropdown->value(), 1);
+  TapAndRun({640, 600});
+  ASSERT_TRUE(dropdown->isExpanded());
+  EXPECT_EQ(dropdown->highlighted(), 1);
+  const struct {
+    engine::KeyCode key;
+    int lit;
+  } moves[] = {{engine::KeyCode::DownArrow, 2},
+               {engine::KeyCode::DownArrow, 2},  // stays on the last row
+               {engine::KeyCode::UpArrow, 1},
+               {engine::KeyCode::UpArrow, 0},
+               {engine::KeyCode::UpArrow, 0}};
+  for (const auto& m : moves) {
+    press(m.key);
+    EXPECT_EQ(dropdown->highlighted(), m.lit);
+  }
+  EXPECT_TRUE(heard.empty()) << "moving the lit row chooses nothing";
+  press(engine::KeyCode::Return);
+  EXPECT_FALSE(dropdown->isExpanded());
+  EXPECT_EQ(dropdown->value(), 0);
+  EXPECT_EQ(heard, (std::vector<int>{0}));
+
+  TapAndRun({640, 600});
+  press(engine::KeyCode::DownArrow);
+  press(engine::KeyCode::Escape);  // closes without choosing
+  EXPECT_FALSE(dropdown->isExpanded());
+  EXPECT_EQ(dropdown->value(), 0);
+  EXPECT_EQ(heard, (std::vector<int>{0}));
 }
 
 TEST_F(UiTest, ToggleFlipsOnClickAndDrivesItsMark) {
