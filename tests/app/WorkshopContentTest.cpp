@@ -73,7 +73,7 @@ TEST_F(WorkshopContent, EveryPartCanBeLookedAtFromTheFloor) {
     Tank& tank = ShowOnly(i);
     runner_->Frames(2);
     for (const auto& part : tank.tankParts)
-      if (!part->allTasksCompleted)  // finished parts leave the view ray on purpose
+      if (!part->allTasksCompleted())  // finished parts leave the view ray on purpose
         ExpectLookable(*part, tank);
   }
 }
@@ -85,7 +85,7 @@ TEST_F(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
     Tank& tank = ShowOnly(i);
     std::vector<TankPart*> lifted;
     for (const auto& part : tank.tankParts)
-      if (part->isPartFirstTaskIsDisasmbling() && !part->allTasksCompleted) {
+      if (part->isPartFirstTaskIsDisasmbling() && !part->allTasksCompleted()) {
         auto* animator = part->GetComponent<engine::Animator>();
         ASSERT_NE(animator, nullptr);
         animator->setEnabled(true);

@@ -243,7 +243,7 @@ class Bot {
     std::string out;
     if (Tank* tank = OrderTank())
       for (const auto& ref : tank->tankParts)
-        if (ref && !ref->allTasksCompleted)
+        if (ref && !ref->allTasksCompleted())
           out += (out.empty() ? "" : ", ") + ref->partProperties.partName + " (task " +
                  std::to_string(ref->currentTaskIndex) + " of " +
                  std::to_string(ref->partProperties.Tasks.size()) + ")";
@@ -280,7 +280,7 @@ class Bot {
 
   static bool Needs(const TankPart& part, TaskState task) {
     const auto& tasks = part.partProperties.Tasks;
-    return !part.allTasksCompleted && part.currentTaskIndex >= 0 &&
+    return !part.allTasksCompleted() && part.currentTaskIndex >= 0 &&
            part.currentTaskIndex < static_cast<int>(tasks.size()) &&
            tasks[static_cast<std::size_t>(part.currentTaskIndex)] == task;
   }

@@ -172,7 +172,7 @@ nlohmann::json GameQueries::State() const {
                          {"state", ToString(p->CurrentState())},
                          {"repaired", p->isReapiredFlag},
                          {"active", p->gameObject().activeInHierarchy()},
-                         {"complete", p->allTasksCompleted}});
+                         {"complete", p->allTasksCompleted()}});
       }
       tanks.push_back({{"index", i},
                        {"name", tank->tankName},

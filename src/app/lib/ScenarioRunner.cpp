@@ -16,7 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
 #include "game/persistence/SerializationManager.h"
-#include "game/player/InteractableObjects.h"
+#include "game/restoration/InteractableObjects.h"
 #include "game/restoration/TankPart.h"
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/UIController.h"

@@ -10,7 +10,7 @@
 #include "game/localization/LanguageTableAddress.h"
 #include "game/localization/LocalizationKey.h"
 #include "game/persistence/SerializationManager.h"
-#include "game/shell/GameManager.h"
+#include "game/localization/LocalizationEvents.h"
 
 namespace game {
 
@@ -318,9 +318,7 @@ void LocalizationManager::UnRegisterFailedAction() {
 }
 
 void LocalizationManager::SetLoadingScreen(bool enable) {
-  if (GameManager* gameManager = GameManager::instance.get()) {
-    gameManager->EnableLoadingScreen(enable);
-  }
+  engine().Get<LocalizationEvents>().loadingScreenWanted.Emit(enable);
 }
 
 }  // namespace game

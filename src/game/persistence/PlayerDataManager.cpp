@@ -6,7 +6,6 @@
 
 #include "engine/core/Engine.h"
 #include "game/persistence/SerializationManager.h"
-#include "game/shell/GameController.h"
 
 namespace game {
 
@@ -56,9 +55,7 @@ void PlayerDataManager::OnApplicationQuit() {
 void PlayerDataManager::SaveWhileInWorkshop() {
   // A copy that is destroying itself holds a fresh record, never the player's.
   if (instance.get() != this) return;
-  game::GameController* session = game::GameController::instance.get();
-  if (!session) return;
-  session->UpdatePlayerPosition();
+  if (!updatePlayerPosition || !updatePlayerPosition()) return;
   SerializationManager::Save(engine(), playerData, kFileName);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "game/persistence/PlayerData.h"
@@ -28,6 +30,10 @@ class PlayerDataManager : public engine::Behaviour {
   void LoadPlayerData();
   // Adds `_val` (which may be negative) to the cash; nothing is saved or shown.
   void UpdateCash(int _val);
+
+  // Set by the workshop's session controller while the workshop runs: writes the player's pose
+  // into playerData and says whether there is a workshop session; a save happens only then.
+  std::function<bool()> updatePlayerPosition;
 
  private:
   void SaveWhileInWorkshop();

@@ -2,24 +2,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/ui/UIController.h"
+#include "game/player/PlayerEvents.h"
+#include "game/restoration/RestorationEvents.h"
 #include "platform/outline/Outline.h"
 
 namespace game {
 
 void Computer::OnHoverItems() {
-  if (UIController* ui = UIController::instance.get()) {
-    ui->DisplayHoverObjectName(gameObject().name(), true);
-    ui->OnChangeInteraction(0, true);
-  }
+  engine().Get<RestorationEvents>().interactableHovered.Emit(gameObject().name());
   if (auto* outline = GetComponent<platform::outline::Outline>()) outline->setEnabled(true);
 }
 
 void Computer::OnInteract() {
   engine().log().Info(gameObject().name() + " Interacted");
-  if (UIController* ui = UIController::instance.get()) {
-    ui->OnPressPC();
-  } else {
+  if (engine().Get<PlayerEvents>().computerOpened.Emit() == 0) {
     engine().log().Warning("Computer: no UI controller; the computer panel cannot open");
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "game/player/InteractableObjects.h"
+#include "game/restoration/InteractableObjects.h"
 
 namespace game {
 

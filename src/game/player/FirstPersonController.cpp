@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/SessionEvents.h"
 #include "game/shell/GamePlaySound.h"
 #include "platform/controls/OnScreenJoystick.h"
 #include "platform/controls/VirtualInput.h"
@@ -30,6 +31,14 @@ constexpr float kFixedDt = static_cast<float>(engine::Time::kFixedDeltaTime);
 void FirstPersonController::Start() {
   StartCoroutine(SetUp());
   instance = this;
+  // The shell's switches reach the latest body only, as through the instance.
+  auto& session = engine().Get<SessionEvents>();
+  footstepSound_ = session.footstepSoundSwitched.Subscribe([this](bool on) {
+    if (instance.get() == this) isMusicOnFootStep = on;
+  });
+  viewSensitivity_ = session.viewSensitivityChanged.Subscribe([this](float value) {
+    if (instance.get() == this) UpdateSensitivity(value);
+  });
 }
 
 engine::Routine FirstPersonController::SetUp() {

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
+#include "game/restoration/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector2.h"
@@ -97,6 +98,9 @@ class FirstPersonController : public engine::Behaviour {
   engine::Vector3 pushVelocity_;
   engine::RoutineHandle fovRoutine_;
   engine::RoutineHandle jumpBobRoutine_;
+ private:
+  Subscription footstepSound_;
+  Subscription viewSensitivity_;
 };
 
 }  // namespace game

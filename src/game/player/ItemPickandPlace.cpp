@@ -10,7 +10,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/Tool.h"
 #include "game/shell/GameController.h"
-#include "game/ui/UIController.h"
+#include "game/player/PlayerEvents.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -66,7 +66,7 @@ void ItemPickandPlace::SetObjectToCam() {
   targetRotation = Quaternion::Euler(pickedAngle);
   targetScale = Vector3(camChildScale, camChildScale, camChildScale);
 
-  if (auto* ui = UIController::instance.get()) ui->OnChangeInteraction(1, true);
+  engine().Get<PlayerEvents>().interactButtonChanged.Emit(1, true);
   ToolP3dScriptManage(true);
 }
 
@@ -91,7 +91,7 @@ void ItemPickandPlace::ThrowPickedObjects() {
     if (auto* animator = carried->GetComponent<engine::Animator>()) animator->setEnabled(false);
   }
   if (GameController* game = GameController::instance.get()) game->currentPicketItem.reset();
-  if (auto* ui = UIController::instance.get()) ui->OnChangeInteraction(0, true);
+  engine().Get<PlayerEvents>().interactButtonChanged.Emit(0, true);
   itemCondition = ItemState::throwing;
 }
 

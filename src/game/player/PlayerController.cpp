@@ -1,6 +1,7 @@
 #include "game/player/PlayerController.h"
 
 #include "engine/core/Engine.h"
+#include "game/restoration/RestorationEvents.h"
 
 namespace game {
 
@@ -8,6 +9,7 @@ engine::Ref<PlayerController> PlayerController::instance;
 
 void PlayerController::Start() {
   instance = this;
+  engine().Get<RestorationEvents>().toolHolder = this;
   SetCurrentTool(ToolType::None);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "game/restoration/ToolHolder.h"
 #include "game/restoration/ToolType.h"
 
 namespace game {
@@ -9,12 +10,12 @@ namespace game {
 // Holds the player's current tool: what every task of a tank part checks before it starts.
 // It changes only through the operations below, each change is logged, and it is not persisted:
 // every workshop visit starts with None.
-class PlayerController : public engine::Behaviour {
+class PlayerController : public ToolHolder {
  public:
   // The latest player controller to run (last one wins).
   static engine::Ref<PlayerController> instance;
 
-  ToolType CurrentTool() const { return currentTool; }
+  ToolType CurrentTool() const override { return currentTool; }
 
   void UpdatePlayerTool(ToolType newTool) { SetCurrentTool(newTool); }
   void PickTool(ToolType tool) { SetCurrentTool(tool); }

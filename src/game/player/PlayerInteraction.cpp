@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/player/ItemPickandPlace.h"
 #include "game/shell/GameController.h"
-#include "game/ui/UIController.h"
+#include "game/player/PlayerEvents.h"
 
 namespace game {
 
@@ -77,11 +77,10 @@ void PlayerInteraction::HoverPass() {
 }
 
 void PlayerInteraction::Unhover() {
-  if (UIController* ui = UIController::instance.get()) {
-    ui->DisplayHoverObjectName("", false);
-    // While an item is carried the button stays as it is, so the item can still be thrown.
-    if (!CarriedItem()) ui->OnChangeInteraction(0, false);
-  }
+  auto& events = engine().Get<PlayerEvents>();
+  events.hoverCleared.Emit();
+  // While an item is carried the button stays as it is, so the item can still be thrown.
+  if (!CarriedItem()) events.interactButtonChanged.Emit(0, false);
   if (InteractableObjects* previous = currentInteractingObj.get()) previous->TurnOffOutline();
   currentInteractingObj.reset();
 }
@@ -93,7 +92,7 @@ void PlayerInteraction::OnInteract() {
   }
   engine::GameObject* carried = CarriedItem();
   if (!carried) return;
-  if (UIController* ui = UIController::instance.get()) ui->TurnOffActionButtons();
+  engine().Get<PlayerEvents>().toolButtonsHidden.Emit();
   if (auto* item = carried->GetComponent<ItemPickandPlace>()) {
     item->ThrowPickedObjects();
   } else {

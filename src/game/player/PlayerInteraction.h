@@ -3,7 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/player/InteractableObjects.h"
+#include "game/restoration/InteractableObjects.h"
 
 namespace engine {
 class Collider;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "game/restoration/ToolType.h"
 
 namespace platform::painting {
 class CoverageCounterComponent;
@@ -30,6 +31,9 @@ class ParticleCollision : public engine::Behaviour {
   engine::Ref<platform::painting::PaintableTextureComponent> texture_;
   engine::Ref<platform::painting::CoverageCounterComponent> counter_;
   engine::Ref<TankPart> part_;
+  // The spray of the previous hit and the tool it belongs to.
+  engine::Ref<engine::GameObject> lastSpray_;
+  ToolType lastTool_ = ToolType::None;
 };
 
 }  // namespace game

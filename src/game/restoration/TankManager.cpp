@@ -5,10 +5,10 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/ads/AdsMediationManager.h"
-#include "game/persistence/PlayerDataManager.h"
+#include "game/restoration/Cash.h"
+#include "game/restoration/RestorationEvents.h"
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankPart.h"
-#include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
 
 namespace game {
@@ -35,6 +35,25 @@ void TankManager::Awake() {
   }
   tankPartsById.clear();
   randomGenerateNumber = engine().settings().GetInt("randomNumber", randomGenerateNumber);
+  if (instance.get() == this) {
+    partFinished_ = Events().partFinished.Subscribe([this](TankPart& part) { OnPartFinished(part); });
+  }
+}
+
+RestorationEvents& TankManager::Events() const {
+  return engine().Get<RestorationEvents>();
+}
+
+void TankManager::OnPartFinished(const TankPart& part) {
+  Tank* tank = currentActiveTank.get();
+  if (!tank || !tankIsSpawned) return;
+  const auto& parts = tank->tankParts;
+  const auto isPart = [&part](const engine::Ref<TankPart>& p) { return p.get() == &part; };
+  if (std::none_of(parts.begin(), parts.end(), isPart)) return;
+  const bool ready = std::all_of(parts.begin(), parts.end(), [](const engine::Ref<TankPart>& p) {
+    return !p || p->allTasksCompleted();
+  });
+  if (ready) Events().tankReady.Emit(*tank);
 }
 
 engine::Routine TankManager::InitilizeTank() {
@@ -72,7 +91,7 @@ engine::Routine TankManager::InitilizeTank() {
     }
   }
 
-  if (auto* ui = UIController::instance.get()) ui->AddTankPartUI();
+  Events().storageRestored.Emit();
 }
 
 void TankManager::InitlizeTankForGameController() {
@@ -138,7 +157,7 @@ bool TankManager::AreAllTasksCompleted() {
     return false;
   }
   for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
-    if (part && !part->allTasksCompleted) return false;
+    if (part && !part->allTasksCompleted()) return false;
   }
   return true;
 }
@@ -150,7 +169,7 @@ void TankManager::checkAfterEveryPart() {
   }
   bool anyUnfinished = false;
   for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
-    if (!part || part->allTasksCompleted) continue;
+    if (!part || part->allTasksCompleted()) continue;
     anyUnfinished = true;
     if (auto* outline = part->OwnOutline()) outline->setEnabled(true);
     Invoke("TurnOffOutline", kOutlineSeconds);
@@ -199,13 +218,12 @@ void TankManager::DeliverTank() {
   delivered.DeleteData();
   delivered.gameObject().SetActive(false);
 
-  if (auto* data = PlayerDataManager::instance.get()) {
-    data->playerData.playerCash += delivered.missionReward;
+  if (ChangeCash(engine(), delivered.missionReward, CashReason::OrderDelivered)) {
+    Events().orderDelivered.Emit(delivered, delivered.missionReward);
   } else {
     engine().log().Error("DeliverTank: no player data; the reward of " +
                          std::to_string(delivered.missionReward) + " was not paid");
   }
-  if (auto* ui = UIController::instance.get()) ui->UpdateCashText();
 
   IsInProceesTank(n, false);
   engine().settings().Save();
@@ -223,7 +241,7 @@ void TankManager::DeliverTank() {
 }
 
 void TankManager::ShowMessage(const std::string& text) const {
-  if (auto* ui = UIController::instance.get()) ui->DisplayInstructions(text);
+  Events().messageToShow.Emit(text);
 }
 
 void TankManager::UnregisterPartsOf(const Tank& tank) {

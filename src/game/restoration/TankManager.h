@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/restoration/Event.h"
 
 namespace engine {
 class AudioClip;
@@ -16,6 +17,7 @@ class AudioClip;
 
 namespace game {
 
+class RestorationEvents;
 class Tank;
 class TankPart;
 
@@ -73,8 +75,13 @@ class TankManager : public engine::Behaviour {
     return index >= 0 && index < static_cast<int>(TotalTanks.size());
   }
   void ShowMessage(const std::string& text) const;
+  RestorationEvents& Events() const;
+  // Announces the tank in the workshop as ready when `part` finished its last.
+  void OnPartFinished(const TankPart& part);
   // Forgets the registrations of a tank's parts (they are back on their delivered tank).
   void UnregisterPartsOf(const Tank& tank);
+
+  Subscription partFinished_;
 };
 
 }  // namespace game

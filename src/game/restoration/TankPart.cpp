@@ -1,25 +1,19 @@
 #include "game/restoration/TankPart.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
-#include "game/player/PlayerController.h"
+#include "game/restoration/Cash.h"
+#include "game/restoration/RestorationEvents.h"
 #include "game/restoration/TankManager.h"
-#include "game/shell/SoundController.h"
-#include "game/ui/TutorialManager.h"
-#include "game/ui/UIController.h"
+#include "game/restoration/ToolHolder.h"
 #include "platform/outline/Outline.h"
 #include "platform/painting/CoverageCounterComponent.h"
 
 namespace game {
-
-namespace {
-
-// Tutorial step reported when a part starts to come off its tank.
-constexpr int kTutorialStepDisassembly = 4;
-
-}  // namespace
 
 const engine::InvokeTable& TankPart::invokeTable() const {
   static const auto table = engine::InvokeTable::Of<TankPart>({
@@ -34,7 +28,7 @@ void TankPart::Start() {
   // parts and a scene search for each of them would dominate the workshop start.
   tankManager = TankManager::instance ? TankManager::instance.get()
                                       : engine().FindObjectOfType<TankManager>();
-  player = PlayerController::instance.get();
+  player = Events().toolHolder.get();
   anim = GetComponent<engine::Animator>();
   partProperties.partName = gameObject().name();
   if (transform().childCount() > 0) {
@@ -57,10 +51,7 @@ void TankPart::InitializePart() {
 // --- the interactable contract ---
 
 void TankPart::OnHoverItems() {
-  if (auto* ui = UIController::instance.get()) {
-    ui->DisplayHoverObjectName(partProperties.partName, true);
-    ui->OnChangeInteraction(0, true);
-  }
+  Events().interactableHovered.Emit(partProperties.partName);
   if (auto* outline = OwnOutline()) outline->setEnabled(true);
 }
 
@@ -69,7 +60,6 @@ void TankPart::OnInteract() {
   if (currentTaskIndex >= TaskCount()) {
     ShowMessage("completed for part: " + partProperties.partName);
     currentState = TaskState::Completed;
-    allTasksCompleted = true;
   }
 }
 
@@ -92,7 +82,7 @@ void TankPart::PerformCurrentTask() {
   if (currentTaskIndex < 0 || currentTaskIndex >= TaskCount()) return;
   const TaskState task = partProperties.Tasks[currentTaskIndex];
   engine().log().Info("Performing " + ToString(task) + " on part: " + partProperties.partName);
-  const PlayerController* holder = Player();
+  const ToolHolder* holder = Player();
   const ToolType tool = holder ? holder->CurrentTool() : ToolType::None;
   const bool matches = TaskOf(tool) == task;
   switch (task) {
@@ -149,48 +139,28 @@ void TankPart::PerformNextTask() {
     return;
   }
   ShowMessage("Task completed for part: " + partProperties.partName);
-  if (auto* manager = TankManager::instance.get()) {
-    if (auto* sound = SoundController::instance.get())
-      sound->OnPlayInteractionSound(manager->taskCompleteSound);
-  }
+  if (auto* manager = TankManager::instance.get())
+    Events().soundToPlay.Emit(manager->taskCompleteSound);
   currentState = TaskState::Completed;
-  allTasksCompleted = true;
   SetColliderEnabled(false);
+  Events().partFinished.Emit(*this);
 }
 
 void TankPart::OnTaskComplete() {
   if (currentTaskIndex < 0 || currentTaskIndex >= TaskCount()) return;
-  switch (partProperties.Tasks[currentTaskIndex]) {
-    case TaskState::Disassembling:
-      disassemblingCompleted = true;
-      break;
-    case TaskState::Assembling:
-      SetAnimatorEnabled(false);
-      assemblingCompleted = true;
-      break;
-    case TaskState::Sanding:
-      sandingCompleted = true;
-      break;
-    case TaskState::Painting:
-      paintingCompleted = true;
-      break;
-    case TaskState::Replacement:
-      replacementCompleted = true;
-      break;
-    default:
-      break;
-  }
+  const TaskState finished = partProperties.Tasks[currentTaskIndex];
+  if (finished == TaskState::Assembling) SetAnimatorEnabled(false);
   ++currentTaskIndex;
+  Events().taskFinished.Emit(*this, finished);
   PerformNextTask();
 }
 
 void TankPart::StartDisassembling() {
   SetAnimatorEnabled(true);
   if (auto* manager = TankManager::instance.get()) manager->AddToDictionary(*this);
-  if (auto* ui = UIController::instance.get()) ui->DisplayTankPart(*this);
   engine().log().Info("Disassembling " + partProperties.partName);
-  if (auto* tutorial = TutorialManager::instance.get())
-    tutorial->OnCompleteTutorialTask(kTutorialStepDisassembly);
+  // The storage entry and the tutorial's step follow from this.
+  Events().partTakenOff.Emit(*this);
   Invoke("OnTaskComplete", 0);
   Invoke("TurnOffTankPart", 0.5);
 }
@@ -199,6 +169,7 @@ void TankPart::StartAssembling() {
   engine().log().Info("Assembling " + partProperties.partName);
   if (!anim) anim = GetComponent<engine::Animator>();
   if (anim) anim->SetTrigger("Assembly");
+  Events().partPutBack.Emit(*this);
   Invoke("OnTaskComplete", 0.45);
 }
 
@@ -219,20 +190,23 @@ void TankPart::StartSanding() {
 // --- rebuilding from saved progress ---
 
 void TankPart::InitializeTaskCompletionFlags() {
-  const int k = currentTaskIndex;
-  if (isPartFirstTaskIsDisasmbling()) {
-    disassemblingCompleted = k > 0;
-    assemblingCompleted = k > 1;
-    sandingCompleted = k > 2;
-    paintingCompleted = k > 3;
-    replacementCompleted = k > 4;
-  } else {
-    sandingCompleted = k > 0;
-    paintingCompleted = k > 1;
+  if (!isPartFirstTaskIsDisasmbling()) {
     isSandingCompleteforLoop = false;
     isPaintingCompleteforLoop = false;
   }
-  allTasksCompleted = k == TaskCount();
+}
+
+void TankPart::RepairFromStorage() {
+  const std::int32_t price = partProperties.partAmount;
+  const bool charged = ChangeCash(engine(), -price, CashReason::RepairCharged);
+  isReapiredFlag = true;
+  if (charged) Events().repairCharged.Emit(*this, price);
+}
+
+bool TankPart::Passed(TaskState task) const {
+  const auto& tasks = partProperties.Tasks;
+  const int done = std::clamp(currentTaskIndex, 0, TaskCount());
+  return std::find(tasks.begin(), tasks.begin() + done, task) != tasks.begin() + done;
 }
 
 void TankPart::AddingPartToUI() {
@@ -248,7 +222,7 @@ void TankPart::AddingPartToUI() {
 }
 
 void TankPart::SetAnimationInstart() {
-  if (disassemblingCompleted && !assemblingCompleted) {
+  if (disassemblingCompleted() && !assemblingCompleted()) {
     SetAnimatorEnabled(true);
     if (anim) anim->SetTrigger("Assembly");
   }
@@ -256,13 +230,13 @@ void TankPart::SetAnimationInstart() {
 
 void TankPart::LoadMaterial() {
   const int looks = static_cast<int>(partProperties.partMaterial.size());
-  if (sandingCompleted) {
+  if (sandingCompleted()) {
     PutLook(looks - 2);
     rust = true;
     isSandingCompleteforLoop = true;
   }
-  if (paintingCompleted || assemblingCompleted) SetColliderEnabled(false);
-  if (isReapiredFlag || paintingCompleted) PutLook(looks - 1);
+  if (paintingCompleted() || assemblingCompleted()) SetColliderEnabled(false);
+  if (isReapiredFlag || paintingCompleted()) PutLook(looks - 1);
   SyncSurfaceStage();
 }
 
@@ -297,14 +271,18 @@ bool TankPart::CheckPreRequisites() const {
 
 // --- lookups and helpers ---
 
-PlayerController* TankPart::Player() {
-  // The player controller names itself the instance in its own first run, which may come after
-  // this part's in the same frame.
+ToolHolder* TankPart::Player() {
+  // The player controller names itself the tool holder in its own first run, which may come
+  // after this part's in the same frame.
   if (!player) {
-    player = PlayerController::instance ? PlayerController::instance.get()
-                                        : engine().FindObjectOfType<PlayerController>();
+    const engine::Ref<ToolHolder>& holder = Events().toolHolder;
+    player = holder ? holder.get() : engine().FindObjectOfType<ToolHolder>();
   }
   return player.get();
+}
+
+RestorationEvents& TankPart::Events() const {
+  return engine().Get<RestorationEvents>();
 }
 
 engine::Collider* TankPart::FirstCollider() const {
@@ -323,7 +301,7 @@ engine::Renderer* TankPart::MeshRenderer() const {
 }
 
 void TankPart::ShowMessage(const std::string& text) const {
-  if (auto* ui = UIController::instance.get()) ui->DisplayInstructions(text);
+  Events().messageToShow.Emit(text);
 }
 
 void TankPart::SetAnimatorEnabled(bool enabled) {

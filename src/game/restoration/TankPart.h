@@ -8,9 +8,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture2D.h"
-#include "game/player/InteractableObjects.h"
+#include "game/restoration/InteractableObjects.h"
+#include "game/restoration/InteractableObjects.h"
 #include "game/restoration/TankPartProperties.h"
 #include "game/restoration/TaskState.h"
+#include "game/restoration/ToolType.h"
 
 namespace engine {
 class Animator;
@@ -28,8 +30,9 @@ class PaintableTextureComponent;
 
 namespace game {
 
-class PlayerController;
+class RestorationEvents;
 class TankManager;
+class ToolHolder;
 
 // A restorable part of a tank: walks the part through its task list, checks the player's tool
 // against the current task, and rebuilds the part's flags, looks and visibility from its saved
@@ -43,20 +46,16 @@ class TankManager;
 class TankPart : public engine::Behaviour, public InteractableObjects {
  public:
   TankPartProperties partProperties;
-  bool allTasksCompleted = false;
   // Completes the current task by itself 2 s after the part first runs.
   bool IsDamaged = false;
-  bool disassemblingCompleted = false;
-  bool assemblingCompleted = false;
-  bool sandingCompleted = false;
-  bool paintingCompleted = false;
-  bool replacementCompleted = false;
-  // Saved: index into partProperties.Tasks of the next task.
+  // Saved: index into partProperties.Tasks of the next task. The part's whole task position: the
+  // completion flags below are views of it.
   std::int32_t currentTaskIndex = 0;
   // Saved: the part was repaired from the storage list.
   bool isReapiredFlag = false;
   engine::Ref<TankManager> tankManager;
-  engine::Ref<PlayerController> player;
+  // Whoever holds the player's tool (the player's controller); the tasks check its tool.
+  engine::Ref<ToolHolder> player;
   engine::Ref<engine::Animator> anim;
 
   // Surface treatment (rust removal and painting by spray coverage).
@@ -79,6 +78,15 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // The task the part is busy with, or Completed.
   TaskState CurrentState() const { return currentState; }
 
+  // Completion flags, views of the task position: a task kind is completed once the position is
+  // past it in the part's list.
+  bool allTasksCompleted() const { return currentTaskIndex >= TaskCount(); }
+  bool disassemblingCompleted() const { return Passed(TaskState::Disassembling); }
+  bool assemblingCompleted() const { return Passed(TaskState::Assembling); }
+  bool sandingCompleted() const { return Passed(TaskState::Sanding); }
+  bool paintingCompleted() const { return Passed(TaskState::Painting); }
+  bool replacementCompleted() const { return Passed(TaskState::Replacement); }
+
   void Start() override;
   const engine::InvokeTable& invokeTable() const override;
 
@@ -99,7 +107,11 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   void StartPainting();
   void StartSanding();
 
+  // Rebuilds the surface watchers' flags for a restored position (the completion flags need no
+  // rebuilding: they are views of the position).
   void InitializeTaskCompletionFlags();
+  // The storage repair finished: its price is charged and the part is marked repaired.
+  void RepairFromStorage();
   void AddingPartToUI();
   void SetAnimationInstart();
   void LoadMaterial();
@@ -112,8 +124,8 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // Admits every part; the prerequisite names are carried in the data for a later rule.
   bool CheckPreRequisites() const;
 
-  // Surface treatment: a spray of the held tool hit the mesh; starts the matching watcher.
-  void Collideing();
+  // Surface treatment: the spray of `tool` hit the mesh; starts the matching watcher.
+  void Collideing(ToolType tool);
   // The watchers: poll the coverage every three frame-durations until the remaining share falls
   // below rustRatio / paintRatio, then swap the look and complete the current task.
   engine::Routine CompleteRustRemoved();
@@ -131,8 +143,10 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
 
   // The collider the view ray hits: the first one in the part's object or its children.
   engine::Collider* FirstCollider() const;
-  // The scene's player controller, whose current tool the tasks check.
-  PlayerController* Player();
+  // The player's tool holder, whose current tool the tasks check.
+  ToolHolder* Player();
+  // What the part announces; the engine's one set of restoration events.
+  RestorationEvents& Events() const;
   // The part's own outline highlight, if it has one.
   platform::outline::Outline* OwnOutline() const;
   // The renderer of the part's first child (the visible mesh), if there is one.
@@ -145,6 +159,8 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // Material `index` into slot 0, with a warning when the designer's list has no such entry.
   void PutLook(int index);
   int TaskCount() const { return static_cast<int>(partProperties.Tasks.size()); }
+  // Whether the position is past an entry `task` of the part's list.
+  bool Passed(TaskState task) const;
   bool HasTask(TaskState task) const;
   // The current task, or None when every task is done.
   TaskState CurrentTask() const;

@@ -9,10 +9,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
-#include "game/player/Tool.h"
+#include "game/restoration/RestorationEvents.h"
 #include "game/restoration/TankPart.h"
-#include "game/shell/GameController.h"
-#include "game/ui/UIController.h"
 #include "platform/painting/CoverageCounterComponent.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
@@ -47,12 +45,8 @@ std::string Text(bool value) {
 
 }  // namespace
 
-void TankPart::Collideing() {
-  const GameController* game = GameController::instance.get();
-  const engine::GameObject* held = game ? game->currentPicketItem.get() : nullptr;
-  const Tool* tool = held ? held->GetComponent<Tool>() : nullptr;
-  if (!tool) return;
-  switch (tool->toolType) {
+void TankPart::Collideing(ToolType tool) {
+  switch (tool) {
     case ToolType::SandingTool:
       // Only the sanding task is finished by sanding: a part still waiting for another task
       // (on the tank before its disassembly) is not completed by rust coming off.
@@ -60,12 +54,12 @@ void TankPart::Collideing() {
       if (!rust) StartCoroutine(CompleteRustRemoved());
       break;
     case ToolType::PaintingGun:
-      if (!sandingCompleted && HasTask(TaskState::Sanding)) {
-        if (auto* ui = UIController::instance.get()) ui->DisplayInstructions("First remove rust");
+      if (!sandingCompleted() && HasTask(TaskState::Sanding)) {
+        ShowMessage("First remove rust");
         return;
       }
       if (CurrentTask() != TaskState::Painting) return;
-      if (!paintingCompleted && !paint) StartCoroutine(CompletePaint());
+      if (!paintingCompleted() && !paint) StartCoroutine(CompletePaint());
       break;
     default:
       break;
@@ -210,7 +204,7 @@ void TankPart::SyncSurfaceStage() const {
   // The mask is not saved: a part restored with its sanding done, or one that has no sanding
   // task at all, is painted on a mask that starts in the painting stage.
   auto* mask = SurfaceMask();
-  if (mask && (sandingCompleted || !HasTask(TaskState::Sanding))) mask->AdvanceStage();
+  if (mask && (sandingCompleted() || !HasTask(TaskState::Sanding))) mask->AdvanceStage();
 }
 
 bool TankPart::CoverageRatio(float& r, bool& warned) {

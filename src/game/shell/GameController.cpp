@@ -12,7 +12,7 @@
 #include "game/restoration/TankManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GamePlaySound.h"
-#include "game/ui/UIController.h"
+#include "game/shell/SessionEvents.h"
 
 namespace game {
 
@@ -35,9 +35,24 @@ void GameController::Awake() {
     return;
   }
   instance = this;
+  OfferPoseToPlayerData();
+}
+
+void GameController::OfferPoseToPlayerData() {
+  // The player record is saved with the pose only while a workshop session is alive.
+  PlayerDataManager* data = PlayerDataManager::instance.get();
+  if (!data) return;
+  engine::Ref<GameController> self = this;
+  data->updatePlayerPosition = [self] {
+    if (!self) return false;
+    self->UpdatePlayerPosition();
+    return true;
+  };
 }
 
 void GameController::Start() {
+  // The player record may have come after this controller woke.
+  if (instance.get() == this) OfferPoseToPlayerData();
   // A workshop entered from a paused session starts unpaused.
   engine().time().timeScale = 1;
   if (!std::isfinite(adShowTime) || adShowTime < 0) {
@@ -65,9 +80,7 @@ engine::Routine GameController::InitilizeGame() {
   }
   co_await engine::NextFrame{};
 
-  if (UIController* ui = UIController::instance.get()) {
-    ui->DisableAllPanelsInStart();
-  } else {
+  if (engine().Get<SessionEvents>().workshopPanelsHidden.Emit() == 0) {
     log.Warning("Workshop start: no UI controller; panels are left as they are");
   }
   co_await engine::NextFrame{};
@@ -99,10 +112,7 @@ engine::Routine GameController::InitilizeGame() {
 }
 
 void GameController::CheckForAd() {
-  UIController* ui = UIController::instance.get();
-  const auto show = [ui](int value) {
-    if (ui) ui->UpdateAdsTimer(value);
-  };
+  const auto show = [this](int value) { engine().Get<SessionEvents>().adCountdown.Emit(value); };
   const float dt = engine().time().deltaTime;
 
   if (adTimer < adShowTime - kCountdownSeconds) {

@@ -48,6 +48,10 @@ class GameController : public engine::Behaviour {
   void UpdatePlayerPosition();
   // For event bindings in the scene data.
   void UpdateCurrentPickedItem(engine::GameObject* _item);
+
+ private:
+  // Lets the player record fetch the pose through this controller before it is saved.
+  void OfferPoseToPlayerData();
 };
 
 }  // namespace game

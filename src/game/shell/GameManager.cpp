@@ -13,8 +13,9 @@
 #include "game/localization/ArabicFix.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizeText.h"
+#include "game/localization/LocalizationEvents.h"
 #include "game/localization/LocalizedLabel.h"
-#include "game/player/FirstPersonController.h"
+#include "game/shell/SessionEvents.h"
 #include "game/shell/GamePlaySound.h"
 #include "game/shell/SoundController.h"
 
@@ -37,6 +38,8 @@ void GameManager::Awake() {
   }
   instance = this;
   engine().DontDestroyOnLoad(&gameObject());
+  loadingScreenWanted_ = engine().Get<LocalizationEvents>().loadingScreenWanted.Subscribe(
+      [this](bool enable) { EnableLoadingScreen(enable); });
   if (loadingPanel) loadingPanel->gameObject().SetActive(false);
   if (engine().settings().HasKey(kPrivacyUrlSettingKey)) {
     privacyPolicyUrl = engine().settings().GetString(kPrivacyUrlSettingKey);
@@ -229,9 +232,7 @@ void GameManager::OnLanguageChosen(int option) {
 }
 
 void GameManager::OnSensitivityChanged(float value) {
-  if (FirstPersonController* body = FirstPersonController::instance.get()) {
-    body->UpdateSensitivity(value);
-  }
+  engine().Get<SessionEvents>().viewSensitivityChanged.Emit(value);
 }
 
 }  // namespace game

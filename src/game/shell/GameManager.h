@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
+#include "game/restoration/Event.h"
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 
@@ -92,6 +93,9 @@ class GameManager : public engine::Behaviour {
   void FixCaption();
   void OnLanguageChosen(int option);
   void OnSensitivityChanged(float value);
+ private:
+  // The localization manager's refreshes show the loading screen.
+  Subscription loadingScreenWanted_;
 };
 
 }  // namespace game

@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "game/player/FirstPersonController.h"
+#include "game/shell/SessionEvents.h"
 #include "game/shell/SoundController.h"
 
 namespace game {
@@ -65,12 +65,8 @@ void GamePlaySound::RustingGunStop() {
 
 void GamePlaySound::OnChangeMusicGamePlay() {
   FollowSoundSwitch();
-  FirstPersonController* body = FirstPersonController::instance.get();
-  if (!body) {
+  if (engine().Get<SessionEvents>().footstepSoundSwitched.Emit(SoundEffectsOn()) == 0)
     engine().log().Warning("GamePlaySound: no first-person controller to pass the sound switch to");
-    return;
-  }
-  body->isMusicOnFootStep = SoundEffectsOn();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/shell/SoundController.h"
 
 #include "engine/core/Engine.h"
+#include "game/restoration/RestorationEvents.h"
 
 namespace game {
 
@@ -13,6 +14,8 @@ void SoundController::Awake() {
   }
   instance = this;
   engine().DontDestroyOnLoad(&gameObject());
+  soundToPlay_ = engine().Get<RestorationEvents>().soundToPlay.Subscribe(
+      [this](const engine::AudioClipPtr& clip) { OnPlayInteractionSound(clip); });
 }
 
 void SoundController::OnSoundChanged(int _val) {

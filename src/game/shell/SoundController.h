@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "game/restoration/Event.h"
 
 namespace game {
 
@@ -29,6 +30,10 @@ class SoundController : public engine::Behaviour {
   void OnMusicChanged(int _val);
   // Plays `_clip` once (one-shots may overlap) while sound effects are on.
   void OnPlayInteractionSound(const engine::AudioClipPtr& _clip);
+
+ private:
+  // The restoration model's one-shot sounds (a finished part) play here.
+  Subscription soundToPlay_;
 };
 
 }  // namespace game

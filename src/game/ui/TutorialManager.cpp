@@ -3,6 +3,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "game/localization/LocalizedLabel.h"
+#include "game/player/PlayerEvents.h"
+#include "game/restoration/RestorationEvents.h"
 #include "game/ui/UIController.h"
 
 namespace game {
@@ -23,6 +25,11 @@ void TutorialManager::Awake() {
     return;
   }
   instance = this;
+  // A part starting to come off its tank is the disassembly step.
+  partTakenOff_ = engine().Get<RestorationEvents>().partTakenOff.Subscribe(
+      [this](TankPart&) { OnCompleteTutorialTask(kStepDisassembly); });
+  toolPickedUp_ = engine().Get<PlayerEvents>().toolPickedUp.Subscribe(
+      [this](ToolType) { TurnOffFootSteps(); });
 }
 
 void TutorialManager::Start() {

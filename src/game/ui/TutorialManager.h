@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/restoration/Event.h"
 #include "game/ui/TutorialTasks.h"
 
 namespace game {
@@ -19,6 +20,9 @@ namespace game {
 // 3 the disassembly mode pressed, 4 a part disassembled, 5 the tank-parts button pressed.
 class TutorialManager : public engine::Behaviour {
  public:
+  // The step a part coming off its tank completes.
+  static constexpr int kStepDisassembly = 4;
+
   // The live sequencer of the workshop scene; a later copy destroys its own object.
   static engine::Ref<TutorialManager> instance;
 
@@ -44,6 +48,9 @@ class TutorialManager : public engine::Behaviour {
   void FootStepsEnable();
   // The first tool pickup ever dismisses the footprints for good.
   void TurnOffFootSteps();
+ private:
+  Subscription partTakenOff_;
+  Subscription toolPickedUp_;
 };
 
 }  // namespace game

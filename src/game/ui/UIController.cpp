@@ -10,13 +10,16 @@
 #include "game/localization/LocalizedLabel.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerEvents.h"
 #include "game/player/PlayerInteraction.h"
+#include "game/restoration/RestorationEvents.h"
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GamePlaySound.h"
+#include "game/shell/SessionEvents.h"
 #include "game/shell/SoundController.h"
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/PartEntryTemplate.h"
@@ -74,6 +77,51 @@ void UIController::Awake() {
     return;
   }
   instance = this;
+  ListenToTheModel();
+}
+
+void UIController::ListenToTheModel() {
+  auto& events = engine().Get<RestorationEvents>();
+  subscriptions_.push_back(events.messageToShow.Subscribe(
+      [this](const std::string& message) { DisplayInstructions(message); }));
+  subscriptions_.push_back(events.interactableHovered.Subscribe([this](const std::string& name) {
+    DisplayHoverObjectName(name, true);
+    OnChangeInteraction(0, true);
+  }));
+  subscriptions_.push_back(
+      events.partTakenOff.Subscribe([this](TankPart& part) { DisplayTankPart(part); }));
+  subscriptions_.push_back(events.cashChanged.Subscribe(
+      [this](std::int32_t, std::int32_t, CashReason) { UpdateCashText(); }));
+  subscriptions_.push_back(events.storageRestored.Subscribe([this] { AddTankPartUI(); }));
+
+  auto& player = engine().Get<PlayerEvents>();
+  subscriptions_.push_back(
+      player.hoverCleared.Subscribe([this] { DisplayHoverObjectName("", false); }));
+  subscriptions_.push_back(player.interactButtonChanged.Subscribe(
+      [this](int icon, bool shown) { OnChangeInteraction(icon, shown); }));
+  subscriptions_.push_back(
+      player.toolButtonsShown.Subscribe([this](ToolType tool) { ShowToolButtons(tool); }));
+  subscriptions_.push_back(player.toolButtonsHidden.Subscribe([this] { TurnOffActionButtons(); }));
+  subscriptions_.push_back(player.computerOpened.Subscribe([this] { OnPressPC(); }));
+
+  auto& session = engine().Get<SessionEvents>();
+  subscriptions_.push_back(
+      session.workshopPanelsHidden.Subscribe([this] { DisableAllPanelsInStart(); }));
+  subscriptions_.push_back(session.adCountdown.Subscribe([this](int left) { UpdateAdsTimer(left); }));
+}
+
+void UIController::ShowToolButtons(ToolType tool) {
+  const auto show = [this](int index, bool active) {
+    if (index < static_cast<int>(actionButtons.size()) && actionButtons[index])
+      actionButtons[index]->gameObject().SetActive(active);
+  };
+  if (tool == ToolType::PaintingGun) {
+    show(kPaintButton, true);
+    show(kRustButton, false);
+  } else if (tool == ToolType::SandingTool) {
+    show(kRustButton, true);
+    show(kPaintButton, false);
+  }
 }
 
 void UIController::Start() {
@@ -612,9 +660,7 @@ engine::Routine UIController::FillImageOverTime(float duration,
   if (_part) {
     _part->gameObject().SetActive(true);
     _part->ApplyMaterial(kRepairedLook);
-    if (auto* data = PlayerDataManager::instance.get())
-      data->playerData.playerCash -= _part->partProperties.partAmount;
-    _part->isReapiredFlag = true;
+    _part->RepairFromStorage();
   }
   UpdateCashText();
   AdjustContentHeight();

@@ -17,6 +17,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/restoration/Event.h"
+#include "game/restoration/ToolType.h"
 
 namespace platform::painting {
 class ParticleToggleComponent;
@@ -125,6 +127,9 @@ class UIController : public engine::Behaviour {
   // forgets its press without a pointer-up).
   void TurnOffActionButtons();
   void UpdateTutorialPanel(const std::string& _text);
+  // Shows the press-and-hold button of the carried tool (paint for the painting gun, rust for the
+  // sander) and hides the other; any other tool leaves them as they are.
+  void ShowToolButtons(ToolType tool);
 
   // --- button handlers ---
   void OnInteractBtnPressed();
@@ -194,6 +199,10 @@ class UIController : public engine::Behaviour {
     std::int32_t price = 0;
   };
 
+  // Subscribes to what the restoration model and the player announce (messages, hovered names,
+  // parts taken off, cash, the restored storage list, the interact and tool buttons, the
+  // computer).
+  void ListenToTheModel();
   void PlayClick() const;
   void OnPressRepair(engine::Ref<TankPart> part, engine::Ref<engine::GameObject> entry);
   void OnAcceptOrder(const engine::Ref<engine::Button>& acceptButton, int num);
@@ -209,6 +218,7 @@ class UIController : public engine::Behaviour {
   // The tool whose sanding effect the rust button switched on, so the release switches that
   // one off even when the tool has left the hand meanwhile.
   engine::Ref<engine::GameObject> rustingTool_;
+  std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace game

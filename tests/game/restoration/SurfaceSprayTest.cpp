@@ -72,7 +72,7 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   EXPECT_NEAR(TimeOf("Performing Painting on part: Hull") - TimeOf("Herere---"), 2.0, 0.02)
       << "the sanding completes 2 s after the rust is off";
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_TRUE(part->sandingCompleted);
+  EXPECT_TRUE(part->sandingCompleted());
 
   TakeInHand(gun);
   SweepAllFaces(gun);
@@ -80,7 +80,7 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   EXPECT_EQ(LogCount("couritinee paint"), 1);
   EXPECT_TRUE(part->isPaintingCompleteforLoop) << "unpainted " << Remaining();
   EXPECT_EQ(part->currentTaskIndex, 2);
-  EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(Look(part), "Hull.painted");
 
   // Delivery resets the part: the rust is back on the overlay and the work starts again.

@@ -77,6 +77,7 @@ class SurfaceWatcherTest : public workshoptest::Workshop {
     auto* object = engine_.CreateGameObject(ToString(type));
     object->AddComponent<Tool>()->toolType = type;
     game->currentPicketItem = object;
+    held = type;
   }
 
   std::vector<long> FramesOf(const std::string& line) {
@@ -91,6 +92,8 @@ class SurfaceWatcherTest : public workshoptest::Workshop {
     return texture ? texture->name() : "";
   }
 
+  // The tool whose spray the hits of a test carry.
+  ToolType held = ToolType::None;
   Tank* tank = nullptr;
   TankPart* part = nullptr;
   engine::GameObject* mesh = nullptr;
@@ -105,7 +108,7 @@ TEST_F(SurfaceWatcherTest, FortyOfAThousandFinishesTheRustAtTheFirstPoll) {
   ASSERT_EQ(counter->alphaCount(), 40);
   Hold(ToolType::SandingTool);
 
-  part->Collideing();
+  part->Collideing(held);
 
   EXPECT_TRUE(Logged("couritinee"));
   EXPECT_TRUE(Logged("Hull0.04"));
@@ -123,7 +126,7 @@ TEST_F(SurfaceWatcherTest, FortyOfAThousandFinishesTheRustAtTheFirstPoll) {
   EXPECT_EQ(part->currentTaskIndex, 0) << "the sanding completes 2 s later, not before";
   Seconds(0.2);
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_TRUE(part->sandingCompleted);
+  EXPECT_TRUE(part->sandingCompleted());
   EXPECT_EQ(instruction->text, "Player needs Painting Gun to perform this task.")
       << "the painting task is tried at once with the sander in hand";
   EXPECT_FALSE(Logged("is cleanedFalse")) << "a watcher that finished does not poll again";
@@ -135,7 +138,7 @@ TEST_F(SurfaceWatcherTest, InvertedRatioKeepsPollingEveryThreeFrames) {
   Start();
   Hold(ToolType::SandingTool);
 
-  part->Collideing();
+  part->Collideing(held);
   Frames(12);
 
   const std::vector<long> polls = FramesOf("Hull0.96");
@@ -159,7 +162,7 @@ TEST_F(SurfaceWatcherTest, OneWatcherPerKind) {
   Start();
   Hold(ToolType::SandingTool);
 
-  for (int i = 0; i < 5; ++i) part->Collideing();
+  for (int i = 0; i < 5; ++i) part->Collideing(held);
   Frames(6);
 
   EXPECT_EQ(LogCount("couritinee"), 1);
@@ -171,8 +174,8 @@ TEST_F(SurfaceWatcherTest, PaintingGunBeforeTheRustIsOffShowsTheMessageAndStarts
   Start();
   Hold(ToolType::PaintingGun);
 
-  part->Collideing();
-  part->Collideing();
+  part->Collideing(held);
+  part->Collideing(held);
 
   EXPECT_EQ(LogCount("couritinee paint"), 0);
   EXPECT_FALSE(part->paint);
@@ -191,7 +194,7 @@ TEST_F(SurfaceWatcherTest, PaintWatcherFinishesAtTheNextTimedCallPass) {
   Frames(1);
   ASSERT_EQ(counter->alphaCount(), 1000) << "nothing painted yet";
 
-  part->Collideing();
+  part->Collideing(held);
   EXPECT_TRUE(Logged("couritinee paint"));
   EXPECT_TRUE(Logged("1paint"));
   EXPECT_EQ(Overlay(), "Hull Mesh Overlay") << "the paint shows on the overlay again";
@@ -209,7 +212,7 @@ TEST_F(SurfaceWatcherTest, PaintWatcherFinishesAtTheNextTimedCallPass) {
   EXPECT_EQ(Overlay(), "transparent");
   EXPECT_EQ(part->MeshRenderer()->materialCount(), 2u);
   EXPECT_EQ(part->currentTaskIndex, 2) << "completed at the timed-call pass of its frame";
-  EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(counter->alphaCount(), 0) << "the paint watcher leaves the count alone";
 }
 
@@ -220,7 +223,7 @@ TEST_F(SurfaceWatcherTest, RestartWithSandingDoneIgnoresTheSander) {
   part->InitializePart();
   Hold(ToolType::SandingTool);
 
-  part->Collideing();
+  part->Collideing(held);
   Frames(6);
 
   EXPECT_FALSE(Logged("couritinee"));
@@ -235,12 +238,12 @@ TEST_F(SurfaceWatcherTest, SanderOnAPartWaitingForAnotherTaskStartsNoWatcher) {
   Start();
   Hold(ToolType::SandingTool);
 
-  part->Collideing();
+  part->Collideing(held);
   Seconds(2.5);
 
   EXPECT_FALSE(part->rust);
   EXPECT_EQ(part->currentTaskIndex, 0) << "rust coming off does not take the part off its tank";
-  EXPECT_FALSE(part->disassemblingCompleted);
+  EXPECT_FALSE(part->disassemblingCompleted());
 }
 
 TEST_F(SurfaceWatcherTest, PartWithoutSandingIsPaintedOnAMaskReadyForPaint) {
@@ -251,7 +254,7 @@ TEST_F(SurfaceWatcherTest, PartWithoutSandingIsPaintedOnAMaskReadyForPaint) {
   part->InitializeTaskCompletionFlags();
   Hold(ToolType::PaintingGun);
 
-  part->Collideing();
+  part->Collideing(held);
 
   EXPECT_FALSE(Logged("First remove rust")) << "there is no rust task to wait for";
   EXPECT_TRUE(part->paint);
@@ -261,9 +264,9 @@ TEST_F(SurfaceWatcherTest, PartWithoutSandingIsPaintedOnAMaskReadyForPaint) {
 TEST_F(SurfaceWatcherTest, OtherToolsAndEmptyHandsStartNothing) {
   MakePart(kSurface, 40, 25, 0.04f);
   Start();
-  part->Collideing();
+  part->Collideing(held);
   Hold(ToolType::ReplacementTool);
-  part->Collideing();
+  part->Collideing(held);
   Frames(3);
   EXPECT_FALSE(Logged("couritinee"));
   EXPECT_FALSE(Logged("couritinee paint"));
@@ -276,7 +279,7 @@ TEST_F(SurfaceWatcherTest, WatcherWithoutACounterWaitsWithOneWarning) {
   Start();
   Hold(ToolType::SandingTool);
 
-  part->Collideing();
+  part->Collideing(held);
   Frames(9);
 
   EXPECT_EQ(engine_.log().Count(
@@ -331,7 +334,7 @@ TEST_F(SurfaceWatcherTest, TestButtonAddsALinkedCounterOnce) {
 
   // The watcher picks the added counter up.
   Hold(ToolType::SandingTool);
-  part->Collideing();
+  part->Collideing(held);
   EXPECT_TRUE(Logged("Herere---"));
   EXPECT_EQ(part->Counters().size(), 1u);
 }

@@ -219,8 +219,8 @@ TEST_F(TankManagerTest, DeliveryPaysResetsAndForgetsTheTank) {
     SCOPED_TRACE(part->partProperties.partName);
     EXPECT_EQ(part->currentTaskIndex, 0);
     EXPECT_FALSE(part->isReapiredFlag);
-    EXPECT_FALSE(part->allTasksCompleted);
-    EXPECT_FALSE(part->sandingCompleted || part->paintingCompleted);
+    EXPECT_FALSE(part->allTasksCompleted());
+    EXPECT_FALSE(part->sandingCompleted() || part->paintingCompleted());
     EXPECT_TRUE(ColliderOn(part.get()));
     EXPECT_EQ(Look(part.get()), part->partProperties.partName + ".worn");
     EXPECT_FALSE(part->rust || part->paint || part->isSandingCompleteforLoop ||

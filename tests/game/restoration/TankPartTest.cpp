@@ -113,7 +113,7 @@ TEST_F(TankPartTest, DisassemblyAdvancesOnTheTimedCallAndHidesThePartHalfASecond
 
   Frames(1);
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_TRUE(part->disassemblingCompleted);
+  EXPECT_TRUE(part->disassemblingCompleted());
   // The next task is tried at once; the part is not repaired, so it stays silent.
   EXPECT_TRUE(Logged("Performing Assembling on part: Hatch"));
   EXPECT_EQ(instruction->text, "");
@@ -135,13 +135,13 @@ TEST_F(TankPartTest, AssemblyCompletesThePartAfterItsAnimation) {
 
   Seconds(0.4);
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_FALSE(part->allTasksCompleted);
+  EXPECT_FALSE(part->allTasksCompleted());
 
   Seconds(0.1);
   EXPECT_EQ(part->currentTaskIndex, 2);
-  EXPECT_TRUE(part->assemblingCompleted);
+  EXPECT_TRUE(part->assemblingCompleted());
   EXPECT_FALSE(part->anim->enabled());
-  EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(part->CurrentState(), TaskState::Completed);
   EXPECT_EQ(instruction->text, "Task completed for part: Hatch");
   EXPECT_EQ(PlayCount("taskComplete"), 1);
@@ -153,7 +153,7 @@ TEST_F(TankPartTest, CompletionSoundIsSilentWhileSoundEffectsAreOff) {
   sound->isSoundOn = false;
   part->OnInteract();
   Seconds(0.5);
-  EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(PlayCount("taskComplete"), 0);
 }
 
@@ -170,17 +170,19 @@ TEST_F(TankPartTest, DamagedPartCompletesItsTaskTwoSecondsAfterItFirstRuns) {
   EXPECT_EQ(part->currentTaskIndex, 0);
   Seconds(0.1);
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_TRUE(part->replacementCompleted);
+  EXPECT_TRUE(part->replacementCompleted());
   // The next task is tried with the tool in hand (none).
   EXPECT_EQ(instruction->text, "Player needs Sanding Tool to perform this task.");
 }
 
 TEST_F(TankPartTest, TimedCompletionWithNoTaskLeftChangesNothing) {
   TankPart* part = ReadyPart({TaskState::Replacement}, 1);
+  // The restored position already holds the replacement as done.
+  ASSERT_TRUE(part->replacementCompleted());
   part->ReplacePart();
   Seconds(2.5);
   EXPECT_EQ(part->currentTaskIndex, 1);
-  EXPECT_FALSE(part->replacementCompleted);
+  EXPECT_TRUE(part->replacementCompleted());
   EXPECT_FALSE(Logged("Task completed for part: Hatch"));
 
   engine_.log().ClearCapture();
@@ -190,10 +192,9 @@ TEST_F(TankPartTest, TimedCompletionWithNoTaskLeftChangesNothing) {
 
 TEST_F(TankPartTest, InteractingWithAPartWhoseTasksAreDoneMarksItCompleted) {
   TankPart* part = ReadyPart(kSurface, 2);
-  part->allTasksCompleted = false;
   part->OnInteract();
   EXPECT_EQ(instruction->text, "completed for part: Hatch");
-  EXPECT_TRUE(part->allTasksCompleted);
+  EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(part->CurrentState(), TaskState::Completed);
 }
 

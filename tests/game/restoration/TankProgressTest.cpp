@@ -109,15 +109,15 @@ TEST_F(TankProgressTest, PartsAreRebuiltFromSavedProgress) {
     EXPECT_EQ(manager->RegisteredPart(static_cast<int>(i)) == part, row.registered);
     EXPECT_EQ(part->anim->enabled(), row.animatorOn);
     EXPECT_EQ(part->anim->IsTriggerSet("Assembly"), row.assemblyTrigger);
-    EXPECT_EQ(part->allTasksCompleted, row.done);
+    EXPECT_EQ(part->allTasksCompleted(), row.done);
   }
   // Restored sanding counts as finished surface work: no rust watcher starts again.
   EXPECT_TRUE(parts[5]->rust);
   EXPECT_TRUE(parts[5]->isSandingCompleteforLoop);
-  EXPECT_TRUE(parts[5]->sandingCompleted);
-  EXPECT_FALSE(parts[5]->paintingCompleted);
-  EXPECT_TRUE(parts[3]->disassemblingCompleted && parts[3]->assemblingCompleted);
-  EXPECT_FALSE(parts[3]->sandingCompleted);
+  EXPECT_TRUE(parts[5]->sandingCompleted());
+  EXPECT_FALSE(parts[5]->paintingCompleted());
+  EXPECT_TRUE(parts[3]->disassemblingCompleted() && parts[3]->assemblingCompleted());
+  EXPECT_FALSE(parts[3]->sandingCompleted());
   // The one part off its tank is listed in storage.
   EXPECT_EQ(StorageEntries(), 1);
   EXPECT_TRUE(Logged("Tank part properties loaded."));
@@ -236,10 +236,11 @@ TEST_F(TankProgressTest, PartsAreInitialisedTwentyOneAFrame) {
   RunFirstFrame();
   tank->LoadTankPartProperties();
   tank->StartCoroutine(tank->InitializeParts());
-  for (int i = 0; i < 21; ++i) EXPECT_TRUE(parts[i]->allTasksCompleted) << i;
-  EXPECT_FALSE(parts[21]->allTasksCompleted);
+  // A painted part's initialisation turns its collider off.
+  for (int i = 0; i < 21; ++i) EXPECT_FALSE(ColliderOn(parts[i])) << i;
+  EXPECT_TRUE(ColliderOn(parts[21]));
   Frames(1);
-  EXPECT_TRUE(parts[21]->allTasksCompleted);
+  EXPECT_FALSE(ColliderOn(parts[21]));
 }
 
 // The tank manager deactivates every tank one frame after it started their initialisation; the
@@ -260,7 +261,7 @@ TEST_F(TankProgressTest, ATankOfMoreThanTwentyOnePartsEndsFullyInitialised) {
 
   EXPECT_FALSE(tank->gameObject().activeSelf());
   for (int i = 0; i < 21; ++i) {
-    EXPECT_TRUE(parts[i]->allTasksCompleted) << i;
+    EXPECT_TRUE(parts[i]->allTasksCompleted()) << i;
     EXPECT_FALSE(ColliderOn(parts[i])) << i;
   }
   // Part 21: off the tank, registered and listed in storage.

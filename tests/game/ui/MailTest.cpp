@@ -31,7 +31,6 @@ class MailTest : public hudtest::Hud {
   void FinishTankParts(int tank) {
     for (const auto& part : tanks[tank]->tankParts) {
       part->currentTaskIndex = static_cast<int>(part->partProperties.Tasks.size());
-      part->allTasksCompleted = true;
     }
   }
 
