@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -145,17 +144,19 @@ class Engine {
   static bool IsOpenableUrl(std::string_view url);
 
   // --- subsystems ---
+  // Subsystems are found by their type's key (an address), never by comparing type names:
+  // some are asked for every frame by every sound or particle system.
   template <class T>
   T& Get() {
-    auto it = subsystemIndex_.find(std::type_index(typeid(T)));
+    auto it = subsystemIndex_.find(KeyOf<T>());
     if (it != subsystemIndex_.end()) return static_cast<T&>(*subsystems_[it->second]);
     subsystems_.push_back(std::make_unique<T>(*this));
-    subsystemIndex_[std::type_index(typeid(T))] = subsystems_.size() - 1;
+    subsystemIndex_[KeyOf<T>()] = subsystems_.size() - 1;
     return static_cast<T&>(*subsystems_.back());
   }
   template <class T>
   T* TryGet() const {
-    auto it = subsystemIndex_.find(std::type_index(typeid(T)));
+    auto it = subsystemIndex_.find(KeyOf<T>());
     return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(subsystems_[it->second].get());
   }
 
@@ -230,7 +231,7 @@ class Engine {
   std::string assetsRoot_;
 
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
-  std::map<std::type_index, std::size_t> subsystemIndex_;
+  std::unordered_map<const void*, std::size_t> subsystemIndex_;
 };
 
 }  // namespace engine
