@@ -1,6 +1,9 @@
 #include "game/localization/LanguageTable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "game/localization/LocalizationKey.h"
 #include "platform/text/Utf8.h"
@@ -93,6 +96,20 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
     pos = tab + 1;
   }
 
+  // One copy of the rows' text; every stored cell is a pair of offsets into it.
+  auto text = std::make_shared<LanguageTableText>();
+  text->text.assign(data);
+  const std::string_view all = text->text;
+  std::vector<std::uint32_t>& bounds = text->bounds;
+  std::size_t lines = 0;
+  for (const char* p = all.data();
+       (p = static_cast<const char*>(
+            std::memchr(p, '\n', all.size() - static_cast<std::size_t>(p - all.data()))));
+       ++p)
+    ++lines;
+  bounds.reserve(2 * lines * columns);
+  table.localizedTexts.reserve(lines);
+
   bool carriageReturns = header.ends_with('\r');
   std::size_t rowsWithText = 0;
   RowTally shortRows;
@@ -104,16 +121,19 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   for (std::size_t pos = headerEnd; pos != std::string_view::npos;) {
     ++pos;  // past the line feed
     ++lineNumber;
-    const std::size_t end = data.find('\n', pos);
-    const std::string_view line =
-        data.substr(pos, end == std::string_view::npos ? data.npos : end - pos);
-    pos = end;
+    const char* lineStart = all.data() + pos;
+    const auto* lf = static_cast<const char*>(std::memchr(lineStart, '\n', all.size() - pos));
+    const std::size_t end = lf ? static_cast<std::size_t>(lf - all.data()) : all.size();
+    const std::string_view line = all.substr(pos, end - pos);
+    pos = lf ? end : std::string_view::npos;
 
     const bool blank = IsBlank(line);
     if (!blank) ++rowsWithText;
     if (line.ends_with('\r')) carriageReturns = true;
 
-    const std::size_t keyEnd = line.find('\t');
+    const auto* keyTab = static_cast<const char*>(std::memchr(line.data(), '\t', line.size()));
+    const std::size_t keyEnd =
+        keyTab ? static_cast<std::size_t>(keyTab - line.data()) : line.size();
     LowerCaseKeyInto(line.substr(0, keyEnd), key);
     auto [entry, inserted] = table.localizedTexts.try_emplace(key);
     if (!inserted) {
@@ -121,15 +141,25 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
       continue;
     }
 
-    std::vector<std::string>& texts = entry->second.texts;
+    const auto first = static_cast<std::uint32_t>(bounds.size() / 2);
     std::size_t cells = 0;
+    const std::size_t lineOffset = static_cast<std::size_t>(line.data() - all.data());
     for (std::size_t cell = 0;;) {
-      const std::size_t tab = line.find('\t', cell);
-      if (cells < columns) texts.emplace_back(line.substr(cell, tab - cell));
+      const auto* tab =
+          cell < line.size()
+              ? static_cast<const char*>(std::memchr(line.data() + cell, '\t', line.size() - cell))
+              : nullptr;
+      const std::size_t cellEnd = tab ? static_cast<std::size_t>(tab - line.data()) : line.size();
+      if (cells < columns) {
+        bounds.push_back(static_cast<std::uint32_t>(lineOffset + cell));
+        bounds.push_back(static_cast<std::uint32_t>(lineOffset + cellEnd));
+      }
       ++cells;
-      if (tab == std::string_view::npos) break;
-      cell = tab + 1;
+      if (!tab) break;
+      cell = cellEnd + 1;
     }
+    entry->second.texts =
+        LocalizedTexts::Cells(text, first, static_cast<std::uint32_t>(std::min(cells, columns)));
     if (cells < columns && !blank) shortRows.Add(lineNumber);
     if (cells > columns) longRows.Add(lineNumber);
   }

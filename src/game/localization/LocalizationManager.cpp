@@ -223,10 +223,10 @@ std::string LocalizationManager::LocalizeText(std::string_view _textToUpdate) {
 }
 
 std::string LocalizationManager::TextIn(const LocalizedTexts& row) const {
-  const std::string& text = row.Text(static_cast<std::size_t>(curSelectedLanguage));
-  if (!text.empty()) return text;
+  const std::string_view text = row.Text(static_cast<std::size_t>(curSelectedLanguage));
+  if (!text.empty()) return std::string(text);
   // A row not yet translated into this language reads as its English text, not as its key.
-  return row.Text(EnglishColumn());
+  return std::string(row.Text(EnglishColumn()));
 }
 
 std::size_t LocalizationManager::EnglishColumn() const {

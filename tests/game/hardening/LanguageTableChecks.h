@@ -50,7 +50,7 @@ inline std::string CheckLanguageTableParse(std::string_view data,
              std::to_string(table.languages.size()) + " languages";
     if (LowerCaseKey(row.texts[0]) != key) return "row '" + key + "' is not filed under its key";
     if (LowerCaseKey(key) != key) return "key '" + key + "' is not lower-case";
-    for (const std::string& text : row.texts) {
+    for (const std::string_view text : row.texts) {
       if (!platform::Utf8::IsValid(text)) return "row '" + key + "' holds ill-formed UTF-8";
       if (text.find('\t') != std::string::npos || text.find('\n') != std::string::npos)
         return "row '" + key + "' holds a tab or line feed inside a cell";

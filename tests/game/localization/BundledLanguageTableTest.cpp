@@ -107,7 +107,7 @@ TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
       std::find(languages.begin(), languages.end(), kArabicName) - languages.begin());
   ASSERT_LT(arabic, languages.size());
   for (const auto& [key, row] : parse.table.localizedTexts) {
-    const std::string& text = row.Text(arabic);
+    const std::string_view text = row.Text(arabic);
     // Every Arabic letter of the basic block is encoded with a lead byte of 0xD8 to 0xDB.
     const bool hasArabicLetter = std::any_of(text.begin(), text.end(), [](char c) {
       const auto byte = static_cast<unsigned char>(c);
