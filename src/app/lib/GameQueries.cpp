@@ -55,8 +55,22 @@ engine::GameObject* GameQueries::FindObject(const std::string& name) const {
 }
 
 TankPart* GameQueries::FindPart(const std::string& name) const {
-  for (auto* part : engine_.FindObjectsOfType<TankPart>(true))
-    if (part->partProperties.partName == name || part->gameObject().name() == name) return part;
+  auto named = [&name](const TankPart& part) {
+    return part.partProperties.partName == name || part.gameObject().name() == name;
+  };
+  // A part found before is still the first of that name while it lives, is not being destroyed
+  // and keeps the name: objects that come later are created later, so they come after it.
+  if (auto it = parts_.find(name); it != parts_.end()) {
+    TankPart* part = it->second.get();
+    if (part && !part->gameObject().destroyRequested() && named(*part)) return part;
+    parts_.erase(it);
+  }
+  for (auto* part : engine_.FindObjectsOfType<TankPart>(true)) {
+    if (named(*part)) {
+      parts_[name] = part;
+      return part;
+    }
+  }
   return nullptr;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
 
 namespace engine {
 class Engine;
@@ -31,6 +34,9 @@ class GameQueries {
 
  private:
   engine::Engine& engine_;
+  // The parts found by name so far: the bot asks for the same few parts on every action, and
+  // finding one otherwise walks every object of the scene.
+  mutable std::unordered_map<std::string, engine::Ref<game::TankPart>> parts_;
 };
 
 }  // namespace app
