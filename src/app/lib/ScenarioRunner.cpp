@@ -68,7 +68,9 @@ bool ScenarioRunner::Start(std::string& error) {
   eo.dataDir = options_.dataDir;
   eo.seed = options_.seed;
   eo.echoLog = false;
+  queries_.reset();
   engine_ = std::make_unique<engine::Engine>(eo);
+  queries_ = std::make_unique<GameQueries>(*engine_);
   if (captureLog_) engine_->log().StartCapture();
   engine_->log().AddSink([this](const engine::LogEntry& e) {
     if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
@@ -83,6 +85,7 @@ bool ScenarioRunner::Start(std::string& error) {
 void ScenarioRunner::Stop() {
   if (!engine_) return;
   if (!engine_->quitRequested()) engine_->Quit();
+  queries_.reset();
   engine_.reset();
 }
 
@@ -157,7 +160,7 @@ std::string ScenarioRunner::Query(const std::vector<std::string>& q, bool& known
     std::string h = PlayerActions(*engine_).Hovered();
     return h.empty() ? "none" : h;
   }
-  return GameQueries(*engine_).Answer(q, known);
+  return queries_->Answer(q, known);
 }
 
 std::string ScenarioRunner::Dump() {
@@ -409,7 +412,7 @@ struct ScenarioRunner::Commands {
   // look NAME [DX DY DZ] and go NAME.
   static Outcome LookOrGo(ScenarioRunner& r, const ScenarioCommand& cmd) {
     const auto& a = cmd.args;
-    GameQueries queries(*r.engine_);
+    GameQueries& queries = *r.queries_;
     engine::GameObject* target = nullptr;
     if (TankPart* part = queries.FindPart(a[0])) target = &part->gameObject();
     if (!target) target = queries.FindObject(a[0]);

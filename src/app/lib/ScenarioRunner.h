@@ -18,6 +18,8 @@ class GameObject;
 
 namespace app {
 
+class GameQueries;
+
 // Plays a scenario script against the real game, headless, and prints the game's log.
 // Exit status: 0 every expectation held, 1 one failed, 2 the script cannot run.
 class ScenarioRunner {
@@ -74,6 +76,8 @@ class ScenarioRunner {
   std::ostream& out_;
   std::mutex outMutex_;
   std::unique_ptr<engine::Engine> engine_;
+  // Lives with the engine: it remembers the parts the script has named.
+  std::unique_ptr<GameQueries> queries_;
   std::vector<std::pair<std::string, int>> pendingPrefs_;
   bool failed_ = false;
   bool keepGame_ = false;
