@@ -688,6 +688,10 @@ void AddWorkshopAudio(engine::Engine& e, GamePlaySound& player, engine::GameObje
   room->group = engine::AudioGroup::Ambience;
   player.roomTone = room;
   player.sprayValveClose = sounds.sprayValveClose;
+  player.partTakenOffSound = sounds.ratchet;
+  player.partPutBackSound = sounds.clunk;
+  player.repairFillSound = sounds.benchFill;
+  player.cashSound = sounds.cash;
 }
 
 }  // namespace content

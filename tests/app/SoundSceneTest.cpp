@@ -39,9 +39,19 @@ TEST(SoundScene, StaysUnderFullScaleAtTheTargetLoudness) {
   engine::LoudnessMeter meter(run.channels, run.sampleRate);
   meter.Add(run.samples.data(), run.samples.size() / static_cast<std::size_t>(run.channels));
   EXPECT_NEAR(meter.Integrated(), -16.0, 3.0) << "integrated loudness, LUFS";
-  for (const char* clip : {"Workshop Radio", "Room Tone", "Click", "Footstep", "Sander",
-                           "Sander Contact", "Spray", "Spray Valve Close", "Task Complete"})
+  for (const char* clip :
+       {"Workshop Radio", "Room Tone", "Click", "Footstep", "Sander", "Sander Contact", "Spray",
+        "Spray Valve Close", "Task Complete", "Ratchet", "Clunk", "Bench Fill", "Cash"})
     EXPECT_TRUE(Heard(run, clip)) << clip;
+  // The tank's own sounds come from the tank: placed in the world where the part is.
+  for (const sc::Event& e : run.events)
+    if (e.clip == "Ratchet" || e.clip == "Clunk") {
+      EXPECT_EQ(e.source, "point") << e.clip;
+    }
+  // Money rings twice: the repair's charge and the delivery.
+  EXPECT_EQ(std::count_if(run.events.begin(), run.events.end(),
+                          [](const sc::Event& e) { return e.clip == "Cash"; }),
+            2);
 }
 
 // Without the music, so that each sound is judged against the room it plays in: every sound

@@ -1,7 +1,10 @@
 #include "game/shell/GamePlaySound.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "game/restoration/RestorationEvents.h"
+#include "game/restoration/TankPart.h"
 #include "game/shell/SessionEvents.h"
 #include "game/shell/SoundController.h"
 
@@ -16,6 +19,28 @@ bool SoundEffectsOn() {
 
 void GamePlaySound::Awake() {
   instance = this;
+  auto& events = engine().Get<RestorationEvents>();
+  subscriptions_.push_back(events.partTakenOff.Subscribe(
+      [this](TankPart& part) { PlayAtPart(partTakenOffSound, part); }));
+  subscriptions_.push_back(
+      events.partPutBack.Subscribe([this](TankPart& part) { PlayAtPart(partPutBackSound, part); }));
+  subscriptions_.push_back(
+      events.repairCharged.Subscribe([this](TankPart&, std::int32_t) { PlayOnce(cashSound); }));
+  subscriptions_.push_back(
+      events.orderDelivered.Subscribe([this](Tank&, std::int32_t) { PlayOnce(cashSound); }));
+}
+
+void GamePlaySound::OnRepairStarted() {
+  PlayOnce(repairFillSound);
+}
+
+void GamePlaySound::PlayOnce(const engine::AudioClipPtr& clip) {
+  if (clip && gameSound && SoundEffectsOn()) gameSound->PlayOneShot(clip);
+}
+
+void GamePlaySound::PlayAtPart(const engine::AudioClipPtr& clip, TankPart& part) {
+  if (!clip || !SoundEffectsOn()) return;
+  engine().Get<engine::AudioSystem>().PlayClipAtPoint(clip, part.transform().position());
 }
 
 void GamePlaySound::Start() {

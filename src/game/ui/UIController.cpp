@@ -638,6 +638,7 @@ void UIController::OnPressRepair(engine::Ref<TankPart> part,
   engine::Ref<engine::Image> fill =
       ComponentAt<engine::Image>(ChildAt(buttonObject, PartEntryTemplate::kFill));
   StartCoroutine(FillImageOverTime(kRepairSeconds, fill, part, entry));
+  if (auto* sound = GamePlaySound::instance.get()) sound->OnRepairStarted();
 }
 
 engine::Routine UIController::FillImageOverTime(float duration,
