@@ -16,6 +16,9 @@ constexpr std::uint8_t kMayBeClass = 1;
 constexpr std::uint8_t kMayBeString = 2;
 constexpr std::uint8_t kMayBeArray = 4;
 constexpr std::uint8_t kPending = 0x80;
+// A pending reference also keeps the declared type of its member (bits 3 to 5), to name it when
+// the reference turns out not to fit.
+constexpr int kDeclaredShift = 3;
 
 std::uint8_t Allowed(BinaryType t) {
   switch (t) {
@@ -494,7 +497,8 @@ class StreamParser {
         if (!I32(id, "a MemberReference")) return false;
         if (id == 0) return Fail("reference to object id 0");
         out.kind = Value::Kind::Object;
-        out.expect = kPending | allowed;
+        out.expect = static_cast<std::uint8_t>(
+            kPending | allowed | (static_cast<std::uint8_t>(type.type) << kDeclaredShift));
         out.payload = static_cast<std::uint32_t>(id);
         return true;
       }
@@ -528,6 +532,34 @@ class StreamParser {
     }
   }
 
+  // What an object of the document is, as refusals name it.
+  const char* Found(std::uint32_t object) const {
+    switch (doc_.objects_[object].kind) {
+      case ObjectKind::Class:
+        return "a class record";
+      case ObjectKind::String:
+        return "a string";
+      case ObjectKind::Array:
+        break;
+    }
+    switch (doc_.elementTypes_[doc_.objects_[object].info].type) {
+      case BinaryType::String:
+        return "an array of strings";
+      case BinaryType::Object:
+        return "an array of objects";
+      default:
+        return "an array of class records";
+    }
+  }
+  // A member declared as an array of strings or of objects holds exactly such an array.
+  bool ArrayFits(BinaryType declared, std::uint32_t object) const {
+    if (doc_.objects_[object].kind != ObjectKind::Array) return true;
+    const BinaryType elements = doc_.elementTypes_[doc_.objects_[object].info].type;
+    if (declared == BinaryType::StringArray) return elements == BinaryType::String;
+    if (declared == BinaryType::ObjectArray) return elements == BinaryType::Object;
+    return true;
+  }
+
   bool Finish() {
     recordStart_ = size_;
     if (nullRoot_) {
@@ -557,9 +589,10 @@ class StreamParser {
             return Fail("reference to object id " + std::to_string(id) +
                         ", which the stream does not hold");
           }
-          if (!(s.expect & KindBit(doc_.objects_[target].kind))) {
-            return Fail("reference to object id " + std::to_string(id) +
-                        ", which does not fit the declared type of its member");
+          const auto declared = static_cast<BinaryType>((s.expect >> kDeclaredShift) & 7);
+          if (!(s.expect & KindBit(doc_.objects_[target].kind)) || !ArrayFits(declared, target)) {
+            return Fail(std::string(Found(target)) + " where a " + BinaryTypeName(declared) +
+                        " value is declared (reference to object id " + std::to_string(id) + ")");
           }
           s.payload = target;
           s.expect = 0;

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -24,7 +25,8 @@
 //   };
 //
 // Field types map as follows: bool and the fixed-width integers, float and double to the
-// primitive of the same width; std::string to a text (a null text reads as empty); another stored
+// primitive of the same width; std::string to a text (a null text reads as empty) and
+// std::optional<std::string> to a text that may be null; another stored
 // record to a nested record (by reference); std::vector<R> of a stored record R to a list record;
 // any other type to the class record its surrogate makes (see Surrogate.h), written inline.
 namespace nrbf {
@@ -49,6 +51,11 @@ struct IsStoredList<std::vector<E>> : std::true_type {};
 
 template <class T>
 concept StoredList = IsStoredList<T>::value;
+
+// A text member: std::string, or std::optional<std::string> for a text that may be null (as a
+// .NET string may), which keeps a null null through a load and a save.
+template <class T>
+concept TextValue = std::same_as<T, std::string> || std::same_as<T, std::optional<std::string>>;
 
 namespace detail {
 template <class T>

@@ -95,6 +95,11 @@ class NrbfBytes {
     return Rec(nrbf::RecordType::ArraySingleObject).I32(id).I32(length);
   }
   NrbfBytes& End() { return Rec(nrbf::RecordType::MessageEnd); }
+  // Appends bytes assembled elsewhere.
+  NrbfBytes& Raw(const NrbfBytes& more) {
+    data_ += more.data_;
+    return *this;
+  }
 
   const std::string& str() const { return data_; }
 

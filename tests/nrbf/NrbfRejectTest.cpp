@@ -39,6 +39,11 @@ B Part(std::int32_t id) {
       .Bool(true);
 }
 
+// A root record of class "Holder" with the given members, whose values follow.
+B Holder(std::initializer_list<B::Member> members) {
+  return B().Header(1).Library(2, kLibrary).Class(1, "Holder", members, 2);
+}
+
 struct RejectCase {
   const char* name;
   std::function<std::string()> bytes;
@@ -176,7 +181,49 @@ INSTANTIATE_TEST_SUITE_P(
                          .End()
                          .str();
                    },
-                   "does not fit the declared type of its member"},
+                   "an array of objects where a String value is declared (reference to object "
+                   "id 3)"},
+        // A class record where a text is declared, in every arrangement, is refused the same way.
+        RejectCase{"ClassInlineWhereStringDeclared",
+                   [] {
+                     return Holder({B::Text("name")}) +
+                            B().Class(-3, kVector, {B::Prim("x", P::Single)}, 2).F32(1).End();
+                   },
+                   "a class record where a String value is declared"},
+        RejectCase{"ClassByReferenceWhereStringDeclared",
+                   [] {
+                     return Holder({B::Text("name")}) +
+                            B().Ref(3).Class(3, kVector, {B::Prim("x", P::Single)}, 2).F32(1).End();
+                   },
+                   "a class record where a String value is declared (reference to object id 3)"},
+        RejectCase{"ClassWithIdWhereStringDeclared",
+                   [] {
+                     return Holder({B::Cls("v", kVector, 2), B::Text("name")}) +
+                            B().Class(-3, kVector, {B::Prim("x", P::Single)}, 2)
+                                .F32(1)
+                                .ClassWithId(-4, -3)
+                                .F32(2)
+                                .End();
+                   },
+                   "a class record where a String value is declared"},
+        RejectCase{"ClassWithIdByReferenceWhereStringDeclared",
+                   [] {
+                     return Holder({B::Cls("v", kVector, 2), B::Text("name")}) +
+                            B().Class(-3, kVector, {B::Prim("x", P::Single)}, 2)
+                                .F32(1)
+                                .Ref(4)
+                                .ClassWithId(4, -3)
+                                .F32(2)
+                                .End();
+                   },
+                   "a class record where a String value is declared (reference to object id 4)"},
+        RejectCase{"ObjectsWhereStringArrayDeclared",
+                   [] {
+                     return Holder({{"names", nrbf::BinaryType::StringArray}}) +
+                            B().Ref(3).ObjectArray(3, 1).Ref(4).String(4, "a").End();
+                   },
+                   "an array of objects where a StringArray value is declared (reference to "
+                   "object id 3)"},
         RejectCase{"StringWhereClassDeclared",
                    [] { return ListUpToElements(1) + B().String(4, "x").End(); },
                    "a string where a Class value is declared"},

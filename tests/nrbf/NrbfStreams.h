@@ -37,11 +37,18 @@ inline std::string PartList() {
       .str();
 }
 
-// A player record "Enter Name", 2500, 0, position (1, 2, 3), rotation (0, 0, 0, 1).
-inline std::string Player() {
+// A player record `name` (nullptr: a null text, as .NET writes a null string), 2500, 0, position
+// (1, 2, 3), rotation (0, 0, 0, 1).
+inline std::string Player(const char* name = "Enter Name") {
   using B = NrbfBytes;
   using P = nrbf::PrimitiveType;
   using namespace nrbf_names;
+  B nameValue;
+  if (name) {
+    nameValue.String(3, name);
+  } else {
+    nameValue.Null();
+  }
   return B()
       .Header(1)
       .Library(2, kLibrary)
@@ -50,7 +57,7 @@ inline std::string Player() {
               B::Prim("playerOrderRecieveCount", P::Int32), B::Cls("playerPosition", kVector, 2),
               B::Cls("playerRotation", kRotation, 2)},
              2)
-      .String(3, "Enter Name")
+      .Raw(nameValue)
       .I32(2500)
       .I32(0)
       .Class(-1, kVector,

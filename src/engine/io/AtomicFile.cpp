@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <string_view>
+
+#include "engine/io/FileCalls.h"
 
 namespace engine {
 
@@ -25,6 +28,44 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Whether the process that made a temporary file (whose inode last changed at `changed`) may
+// still be writing it: a process of that id runs and started before. Process ids are reused
+// quickly where many processes come and go, so a running process that started later is another
+// program.
+bool WriterIsAlive(pid_t pid, const timespec& changed) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  std::string stat;
+  {
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    char buffer[1024];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0) return true;
+    stat.assign(buffer, static_cast<std::size_t>(n));
+  }
+  // The start time is the 22nd field, the 20th after the command name's closing parenthesis.
+  std::size_t at = stat.rfind(')');
+  for (int field = 0; at != std::string::npos && field < 20; ++field) at = stat.find(' ', at + 1);
+  if (at == std::string::npos) return true;
+  unsigned long long startTicks = 0;
+  if (std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), startTicks).ec !=
+      std::errc{}) {
+    return true;
+  }
+  timespec sinceBoot{}, now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return true;
+  const double started = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
+                         static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9 +
+                         static_cast<double>(startTicks) / static_cast<double>(ticks);
+  // Slack for the clocks' rounding (start times count in ticks of 10 ms).
+  const double slack = 0.05;
+  return started <= static_cast<double>(changed.tv_sec) + changed.tv_nsec * 1e-9 + slack;
 }
 
 // A write that a crash cut short leaves its temporary file behind. Once the same file has been
@@ -42,7 +83,10 @@ void RemoveStaleTemporaries(const std::string& path) {
     pid_t pid = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (ec != std::errc{} || end == rest.data() + rest.size() || *end != '-') continue;
-    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (WriterIsAlive(pid, st.st_ctim)) continue;
     ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
@@ -56,55 +100,96 @@ void AtomicFile::SetWriteObserver(WriteObserver observer) {
   writeObserver.store(observer);
 }
 
-bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
+namespace {
+
+// Keeps the file at `path` as its backup: a second name for the same bytes (a hard link, or a
+// flushed copy where the file system has none), renamed over the backup in one step.
+void KeepPrevious(const std::string& path, const std::string& temp, FileCalls& calls) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::string previous = temp + "-previous";
+  bool made = calls.Link(path, previous) == 0;
+  if (!made) {
+    std::string error;
+    std::optional<std::string> bytes =
+        AtomicFile::Read(path, static_cast<std::size_t>(st.st_size), &error);
+    int fd = bytes ? calls.Open(previous, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+    if (fd >= 0) {
+      std::size_t done = 0;
+      while (done < bytes->size()) {
+        ssize_t n = calls.Write(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      made = done == bytes->size() && calls.Flush(fd) == 0;
+      made = calls.Close(fd) == 0 && made;
+    }
+  }
+  if (made) calls.Rename(previous, AtomicFile::BackupPath(path));
+  // Gone after a rename, except when the backup already was this very file (a crash between the
+  // two renames of an earlier write): then rename leaves both names, and this one must go.
+  calls.Unlink(previous);
+}
+
+}  // namespace
+
+bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error,
+                       const WriteOptions& options) {
   static std::atomic<unsigned> counter{0};
+  FileCalls& calls = options.calls ? *options.calls : FileCalls::Posix();
   std::string temp =
       path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = calls.Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = ErrnoText("cannot create", temp);
     return false;
   }
   auto fail = [&](const char* what) {
     if (error) *error = ErrnoText(what, temp);
-    ::close(fd);
-    ::unlink(temp.c_str());
+    calls.Close(fd);
+    calls.Unlink(temp);
     return false;
   };
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = calls.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail("cannot write");
     }
+    if (n == 0) {
+      errno = EIO;
+      return fail("cannot write");
+    }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail("cannot flush");
-  if (::close(fd) != 0) {
+  // The bytes must be on disk before the rename makes them the file: renamed first, a crash
+  // could leave an empty or torn file under the real name.
+  if (calls.Flush(fd) != 0) return fail("cannot flush");
+  if (calls.Close(fd) != 0) {
     if (error) *error = ErrnoText("cannot close", temp);
-    ::unlink(temp.c_str());
+    calls.Unlink(temp);
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (options.keepPrevious) KeepPrevious(path, temp, calls);
+  if (calls.Rename(temp, path) != 0) {
     if (error) *error = ErrnoText("cannot replace", path);
-    ::unlink(temp.c_str());
+    calls.Unlink(temp);
     return false;
   }
   // Make the rename itself durable.
-  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  calls.FlushFolder(FolderOf(path));
   RemoveStaleTemporaries(path);
   if (const WriteObserver observer = writeObserver.load()) observer(path);
   return true;
 }
 
 std::optional<std::string> AtomicFile::Read(const std::string& path, std::size_t maxBytes,
-                                            std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                                            std::string* error, Links links) {
+  // Non-blocking, so that a named pipe in place of the file is refused instead of waited on.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
     if (error) *error = ErrnoText("cannot open", path);
     return std::nullopt;
@@ -147,6 +232,49 @@ std::optional<std::string> AtomicFile::Read(const std::string& path, std::size_t
 bool AtomicFile::Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool AtomicFile::Occupied(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> AtomicFile::MoveAside(const std::string& path, std::string* error) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = path + ".damaged-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+    if (Occupied(aside)) continue;
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+      if (error) *error = ErrnoText("cannot move aside", path);
+      return std::nullopt;
+    }
+    FileCalls::Posix().FlushFolder(FolderOf(path));
+    if (const WriteObserver observer = writeObserver.load()) observer(path);
+    return aside;
+  }
+  if (error) *error = "no free name to move " + path + " aside";
+  return std::nullopt;
+}
+
+bool AtomicFile::Remove(const std::string& path, std::string* error, FileCalls* calls) {
+  FileCalls& c = calls ? *calls : FileCalls::Posix();
+  // The backup goes first: a crash in between must not leave a previous version that a later
+  // load would take for the removed file.
+  for (const std::string& p : {BackupPath(path), path}) {
+    if (!Occupied(p)) continue;
+    if (c.Unlink(p) != 0) {
+      if (error) *error = ErrnoText("cannot delete", p);
+      return false;
+    }
+  }
+  c.FlushFolder(FolderOf(path));
+  if (const WriteObserver observer = writeObserver.load()) observer(path);
+  return true;
 }
 
 }  // namespace engine

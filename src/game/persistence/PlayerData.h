@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,7 +14,8 @@ namespace game {
 
 // The player's persistent record, saved under "Player".
 struct PlayerData {
-  std::string playerName = "Enter Name";
+  // A record written elsewhere may hold no name (null); that stays null when saved again.
+  std::optional<std::string> playerName = "Enter Name";
   std::int32_t playerCash = 2500;
   std::int32_t playerOrderRecieveCount = 0;
   // The player's pose at the last save.

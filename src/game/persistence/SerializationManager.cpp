@@ -1,8 +1,5 @@
 #include "game/persistence/SerializationManager.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <typeindex>
 
@@ -38,10 +35,8 @@ bool SerializationManager::IsFileSaved(engine::Engine& engine, const std::string
 
 void SerializationManager::DeleteFile(engine::Engine& engine, const std::string& _fileName) {
   std::string path = FilePath(engine, _fileName);
-  if (!engine::AtomicFile::Exists(path)) return;
-  if (std::remove(path.c_str()) != 0) {
-    engine.log().Error("Could not delete " + path + ": " + std::strerror(errno));
-  }
+  std::string error;
+  if (!engine::AtomicFile::Remove(path, &error)) engine.log().Error("Could not delete: " + error);
 }
 
 void SerializationManager::LogSavePath(engine::Engine& engine, const std::string& path) {
@@ -52,7 +47,9 @@ bool SerializationManager::WriteStream(engine::Engine& engine, const std::string
                                        const std::optional<std::string>& bytes,
                                        const std::string& error) {
   std::string why = error;
-  if (bytes && engine::AtomicFile::Write(path, *bytes, &why)) return true;
+  engine::AtomicFile::WriteOptions options;
+  options.keepPrevious = true;
+  if (bytes && engine::AtomicFile::Write(path, *bytes, &why, options)) return true;
   // The earlier version is untouched by a failed write, but only while there is one.
   const char* kept = engine::AtomicFile::Exists(path) ? " (the previous save is kept)"
                                                       : " (there is no earlier save of it)";
@@ -60,15 +57,13 @@ bool SerializationManager::WriteStream(engine::Engine& engine, const std::string
   return false;
 }
 
-std::optional<std::string> SerializationManager::ReadStream(const std::string& path,
-                                                            std::string* error) {
-  return engine::AtomicFile::Read(path, kMaxFileBytes, error);
-}
-
-void SerializationManager::ReportLoadFailure(engine::Engine& engine, const std::string& path,
-                                             const std::string& reason) {
-  engine.log().Error("Failed to load Data");
-  engine.log().Warning("Save file " + path + " was not loaded and is left in place: " + reason);
+void SerializationManager::ReportLoad(engine::Engine& engine,
+                                      const engine::SaveFileLoader::Result& result) {
+  if (result.report.empty()) return;
+  if (result.source != engine::SaveFileLoader::Source::kBackup) {
+    engine.log().Error("Failed to load Data");
+  }
+  engine.log().Warning(result.report);
 }
 
 }  // namespace game

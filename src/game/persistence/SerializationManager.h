@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/io/SaveFileLoader.h"
 #include "nrbf/BinaryFormatter.h"
 
 namespace engine {
@@ -24,9 +25,11 @@ namespace game {
 // "Tankworks.List`1[[<element name>]]" with the members _items, _size and _version.
 //
 // Saves are crash-safe: the stream goes to a temporary file beside the target, is flushed and
-// renamed over it, so a crash or a full disk keeps the previous save. A load that fails for any
-// reason (unreadable, foreign, damaged, of another type) logs "Failed to load Data", returns
-// nothing and leaves the file where it is.
+// renamed over it, so a crash or a full disk keeps the previous save; the version it replaces is
+// kept beside it as "<file>.meta.bak". A file that exists but does not load (unreadable, foreign,
+// damaged, of another type, not a file at all) logs "Failed to load Data", is moved aside as
+// "<file>.meta.damaged-<UTC time>" and the backup is loaded in its place when it loads; the
+// warning line says where the file went and what the game starts from.
 class SerializationManager {
  public:
   SerializationManager() = delete;
@@ -46,21 +49,20 @@ class SerializationManager {
     return WriteStream(engine, path, bytes, error);
   }
 
-  // The saved value of type T, or nothing: silently when no file exists (or its root is null),
-  // with "Failed to load Data" when the file cannot be read or holds anything but a T.
+  // The saved value of type T, or nothing: silently when no file exists (or its root is null);
+  // from the backup, with a warning, when the file is damaged or missing and the backup loads.
   template <class T>
   static std::optional<T> Load(engine::Engine& engine, const std::string& _fileName) {
     std::string path = FilePath(engine, _fileName);
-    if (!IsFileSaved(engine, _fileName)) return std::nullopt;
     nrbf::BinaryFormatter formatter = GetBinaryFormatter();
-    std::string error;
-    std::optional<std::string> bytes = ReadStream(path, &error);
-    if (!bytes) {
-      ReportLoadFailure(engine, path, error);
-      return std::nullopt;
-    }
-    std::optional<T> value = formatter.Deserialize<T>(std::move(*bytes), &error);
-    if (!value && !error.empty()) ReportLoadFailure(engine, path, error);
+    std::optional<T> value;
+    auto decode = [&](std::string bytes, std::string* why) {
+      value = formatter.Deserialize<T>(std::move(bytes), why);
+      // A null root is a stream that holds nothing; only a refusal says why.
+      return value || why->empty() ? engine::SaveFileLoader::Verdict::kUsable
+                                   : engine::SaveFileLoader::Verdict::kUnusable;
+    };
+    ReportLoad(engine, engine::SaveFileLoader::Load(path, kMaxFileBytes, decode));
     return value;
   }
 
@@ -74,9 +76,7 @@ class SerializationManager {
   static void LogSavePath(engine::Engine& engine, const std::string& path);
   static bool WriteStream(engine::Engine& engine, const std::string& path,
                           const std::optional<std::string>& bytes, const std::string& error);
-  static std::optional<std::string> ReadStream(const std::string& path, std::string* error);
-  static void ReportLoadFailure(engine::Engine& engine, const std::string& path,
-                                const std::string& reason);
+  static void ReportLoad(engine::Engine& engine, const engine::SaveFileLoader::Result& result);
 };
 
 }  // namespace game

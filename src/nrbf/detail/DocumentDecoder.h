@@ -56,6 +56,12 @@ class DocumentDecoder {
       return true;
     } else if constexpr (std::same_as<T, std::string>) {
       return DecodeText(v, out);
+    } else if constexpr (TextValue<T>) {
+      if (v.isNull()) {
+        out.reset();
+        return true;
+      }
+      return DecodeText(v, out.emplace());
     } else if constexpr (StoredList<T>) {
       return DecodeList(v, out, depth);
     } else if constexpr (StoredRecord<T>) {

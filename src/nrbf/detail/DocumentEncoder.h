@@ -38,6 +38,9 @@ class DocumentEncoder {
     } else if constexpr (std::same_as<T, std::string>) {
       out = Value::Object(doc_.AddString(v));
       return true;
+    } else if constexpr (TextValue<T>) {
+      out = v ? Value::Object(doc_.AddString(*v)) : Value::Null();
+      return true;
     } else if constexpr (StoredList<T>) {
       return EncodeList(v, out);
     } else if constexpr (StoredRecord<T>) {
@@ -62,7 +65,7 @@ class DocumentEncoder {
   bool Declared(TypeInfo& out, std::deque<std::string>& names) {
     if constexpr (PrimitiveValue<T>) {
       out = TypeInfo::Primitive(PrimitiveOf<T>::value);
-    } else if constexpr (std::same_as<T, std::string>) {
+    } else if constexpr (TextValue<T>) {
       out = TypeInfo::String();
     } else if constexpr (StoredList<T>) {
       names.push_back(ListTypeName(T::value_type::kStoredName));

@@ -118,7 +118,7 @@ class StreamEncoder {
   BinaryType Code() {
     if constexpr (PrimitiveValue<M>) {
       return BinaryType::Primitive;
-    } else if constexpr (std::same_as<M, std::string>) {
+    } else if constexpr (TextValue<M>) {
       return BinaryType::String;
     } else {
       return BinaryType::Class;
@@ -128,7 +128,7 @@ class StreamEncoder {
   bool Extra(const std::vector<std::int32_t>& libraries, std::size_t i) {
     if constexpr (PrimitiveValue<M>) {
       Byte(static_cast<std::uint8_t>(PrimitiveOf<M>::value));
-    } else if constexpr (std::same_as<M, std::string>) {
+    } else if constexpr (TextValue<M>) {
     } else if constexpr (StoredList<M>) {
       String(formatter_.ListTypeName<M>());
       Int32(libraries[i]);
@@ -146,7 +146,7 @@ class StreamEncoder {
   // Declares the library a field of type M names, if any.
   template <class M>
   bool FieldLibrary(std::vector<std::int32_t>& libraries) {
-    if constexpr (PrimitiveValue<M> || std::same_as<M, std::string>) {
+    if constexpr (PrimitiveValue<M> || TextValue<M>) {
       libraries.push_back(0);
     } else if constexpr (StoredList<M> || StoredRecord<M>) {
       libraries.push_back(OwnLibrary());
@@ -217,6 +217,13 @@ class StreamEncoder {
       return true;
     } else if constexpr (std::same_as<M, std::string>) {
       Text(nextId_++, v);
+      return true;
+    } else if constexpr (TextValue<M>) {
+      if (v) {
+        Text(nextId_++, *v);
+      } else {
+        Byte(RecordType::ObjectNull);
+      }
       return true;
     } else if constexpr (StoredList<M> || StoredRecord<M>) {
       std::int32_t id = nextId_++;

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "EngineFixture.h"
+#include "engine/io/AsideFiles.h"
 #include "engine/io/AtomicFile.h"
 
 using enginetest::EngineTest;
@@ -56,12 +58,16 @@ TEST_F(Files, SettingsRoundTripThroughTheFile) {
 TEST_F(Files, CorruptSettingsAreMovedAsideNotLost) {
   std::string path = engine_.settings().filePath();
   for (const char* junk : {"{not json", "\x00\x01\x02", "[1,2,3]", "{\"format\":\"other\"}"}) {
+    std::filesystem::remove(path + ".bak");
     { std::ofstream(path, std::ios::binary) << junk; }
     engine::StoredSettings s(engine_.log(), path);
     s.Load();
     EXPECT_FALSE(s.HasKey("anything"));
-    EXPECT_EQ(Slurp(path + ".corrupt"), std::string(junk)) << junk;
-    EXPECT_TRUE(engine_.log().ContainsSubstring("moved to " + path + ".corrupt"));
+    auto aside = asidefiles::DamagedCopiesOf(path);
+    ASSERT_FALSE(aside.empty()) << junk;
+    EXPECT_EQ(Slurp(aside.back()), std::string(junk)) << junk;
+    EXPECT_TRUE(engine_.log().ContainsSubstring("moved to " + aside.back())) << junk;
+    for (const auto& a : aside) std::filesystem::remove(a);
   }
 }
 

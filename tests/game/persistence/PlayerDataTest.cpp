@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/io/AsideFiles.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/ShellFixture.h"
 
@@ -125,17 +126,35 @@ TEST_F(PlayerDataTest, TestCashReachesTheFileOnlyAtTheNextBackgroundInTheWorksho
   EXPECT_EQ(Saved().playerCash, 2800);
 }
 
-TEST_F(PlayerDataTest, UnreadableFileGivesAFreshRecordAndIsLeftInPlace) {
+TEST_F(PlayerDataTest, UnreadableFileGivesAFreshRecordAndIsMovedAside) {
   Put("not an object stream at all");
   std::string before = Bytes();
   StartMenu();
   EXPECT_TRUE(engine_.log().Contains("Failed to load Data"));
   EXPECT_EQ(data().playerData.playerCash, 2500);
-  EXPECT_EQ(Bytes(), before);
-  // The next save in the workshop replaces it with a good record.
+  // Kept byte for byte under a name that says so, before any save can replace it.
+  auto aside = asidefiles::DamagedCopiesOf(File());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(asidefiles::Slurp(aside[0]), before);
+  EXPECT_FALSE(FileExists());
+  EXPECT_TRUE(engine_.log().ContainsSubstring("moved to " + aside[0] + "; starting from defaults"));
+  // The next save in the workshop writes a good record in its place.
   GoToWorkshop();
   engine_.Pause(true);
   EXPECT_EQ(Saved().playerCash, 2500);
+  EXPECT_EQ(asidefiles::Slurp(aside[0]), before);
+}
+
+TEST_F(PlayerDataTest, DamagedFileGivesThePreviousSave) {
+  SaveRecord(4100);
+  SaveRecord(4300);
+  std::string good = Bytes();
+  Put(good.substr(0, good.size() - 7));
+  StartMenu();
+  EXPECT_EQ(data().playerData.playerCash, 4100) << "the version before the damaged one";
+  EXPECT_FALSE(engine_.log().Contains("Failed to load Data"));
+  EXPECT_TRUE(engine_.log().ContainsSubstring("starting from its backup " + File() + ".bak"));
+  ASSERT_EQ(asidefiles::DamagedCopiesOf(File()).size(), 1u);
 }
 
 TEST_F(PlayerDataTest, CashMayGoNegativeButNeverWrapsAround) {

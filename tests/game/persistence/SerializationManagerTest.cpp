@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/io/AsideFiles.h"
 #include "game/persistence/PlayerData.h"
 #include "game/restoration/SaveableTankProperties.h"
 #include "nrbf/NrbfStreams.h"
@@ -107,6 +109,19 @@ TEST_F(SerializationManagerTest, GameRecordsKeepTheirBytes) {
   EXPECT_EQ(back->playerRotation, engine::Quaternion::identity());
 }
 
+// A player record without a name, as .NET writes a null string: it loads as no name and is
+// written again as the same bytes, the null included.
+TEST_F(SerializationManagerTest, NullNameStaysNullWhenSavedAgain) {
+  const std::string withNull = nrbf_streams::Player(nullptr);
+  Put(FileOf("Player"), withNull);
+  auto loaded = SerializationManager::Load<PlayerData>(engine_, "Player");
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->playerName.has_value());
+  EXPECT_EQ(loaded->playerCash, 2500);
+  ASSERT_TRUE(SerializationManager::Save(engine_, *loaded, "Player"));
+  EXPECT_EQ(Contents(FileOf("Player")), withNull);
+}
+
 TEST_F(SerializationManagerTest, PathIsATextJoinOfFolderNameAndSuffix) {
   EXPECT_EQ(SerializationManager::FilePath(engine_, "Player"),
             engine_.persistentDataPath() + "Player.meta");
@@ -120,7 +135,7 @@ TEST_F(SerializationManagerTest, MissingFileLoadsNothingSilently) {
   EXPECT_TRUE(engine_.log().Captured().empty());
 }
 
-TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndStaysOnDisk) {
+TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndIsMovedAside) {
   ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
   ASSERT_TRUE(SerializationManager::Save(engine_, std::string("table"), "Localization"));
   std::string full = nrbf_streams::PartList();
@@ -146,20 +161,101 @@ TEST_F(SerializationManagerTest, UnreadableContentFailsLoudlyAndStaysOnDisk) {
     EXPECT_FALSE(c.loads()) << c.file;
     EXPECT_EQ(engine_.log().Count("Failed to load Data"), 1) << c.file;
     EXPECT_EQ(ErrorLines(), 1) << c.file;
-    EXPECT_TRUE(engine_.log().ContainsSubstring(FileOf(c.file))) << c.file;
-    EXPECT_EQ(Contents(FileOf(c.file)), before) << c.file;
+    auto aside = asidefiles::DamagedCopiesOf(FileOf(c.file));
+    ASSERT_EQ(aside.size(), 1u) << c.file;
+    EXPECT_EQ(Contents(aside[0]), before) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(FileOf(c.file))) << c.file;
+    EXPECT_TRUE(engine_.log().ContainsSubstring("Save file " + FileOf(c.file) + " is damaged"))
+        << c.file;
+    EXPECT_TRUE(
+        engine_.log().ContainsSubstring("moved to " + aside[0] + "; starting from defaults"))
+        << c.file;
   }
-  // The next save replaces the damaged file.
+  // The next save writes a good file; what was moved aside stays.
   ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{4, true}}, "Broken"));
   EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Broken"),
             (PartProgressList{{4, true}}));
+  EXPECT_EQ(asidefiles::DamagedCopiesOf(FileOf("Broken")).size(), 1u);
+}
+
+// Every save keeps the version it replaces; a damaged or missing file gives way to it.
+TEST_F(SerializationManagerTest, DamagedFileGivesWayToThePreviousVersion) {
+  const PartProgressList older{{1, true}}, newer{{2, false}, {3, true}};
+  struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> apply;
+  } damages[] = {
+      {"truncated", [](const std::string& p) { std::filesystem::resize_file(p, 30); }},
+      {"empty", [](const std::string& p) { std::filesystem::resize_file(p, 0); }},
+      {"random bytes",
+       [&](const std::string& p) { Put(p, std::string("\x13\x77\x00garbage", 10)); }},
+      {"a folder",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       }},
+      {"a link",
+       [&](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink(FileOf("Other"), p);
+       }},
+      {"a named pipe",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+       }},
+      {"missing", [](const std::string& p) { std::filesystem::remove(p); }},
+  };
+  ASSERT_TRUE(SerializationManager::Save(engine_, newer, "Other"));
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    const std::string path = FileOf("Tiger_PartsSaveData");
+    SerializationManager::DeleteFile(engine_, "Tiger_PartsSaveData");
+    ASSERT_TRUE(SerializationManager::Save(engine_, older, "Tiger_PartsSaveData"));
+    ASSERT_TRUE(SerializationManager::Save(engine_, newer, "Tiger_PartsSaveData"));
+    EXPECT_EQ(Contents(path + ".bak"), SerializationManager::GetBinaryFormatter().Serialize(older));
+    d.apply(path);
+    engine_.log().ClearCapture();
+
+    EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Tiger_PartsSaveData"), older);
+    EXPECT_EQ(ErrorLines(), 0) << "the load did not fail";
+    EXPECT_TRUE(engine_.log().ContainsSubstring("; starting from its backup " + path + ".bak"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+    // The next save rotates nothing (there is no main file): the backup stays the good one.
+    ASSERT_TRUE(SerializationManager::Save(engine_, newer, "Tiger_PartsSaveData"));
+    EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Tiger_PartsSaveData"), newer);
+    EXPECT_EQ(Contents(path + ".bak"), SerializationManager::GetBinaryFormatter().Serialize(older));
+    for (const std::string& aside : asidefiles::DamagedCopiesOf(path))
+      std::filesystem::remove_all(aside);
+  }
+}
+
+TEST_F(SerializationManagerTest, DamagedFileAndBackupGiveNothingAndBothAreKept) {
+  ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
+  Put(FileOf("Player"), "damaged");
+  Put(FileOf("Player") + ".bak", "damaged too");
+  EXPECT_FALSE(SerializationManager::Load<PlayerData>(engine_, "Player"));
+  EXPECT_EQ(engine_.log().Count("Failed to load Data"), 1);
+  auto main = asidefiles::DamagedCopiesOf(FileOf("Player"));
+  auto backup = asidefiles::DamagedCopiesOf(FileOf("Player") + ".bak");
+  ASSERT_EQ(backup.size(), 1u);
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(Contents(main[0]), "damaged");
+  EXPECT_EQ(Contents(backup[0]), "damaged too");
+  EXPECT_TRUE(engine_.log().ContainsSubstring("is damaged too"));
+  EXPECT_TRUE(engine_.log().ContainsSubstring("; starting from defaults"));
 }
 
 TEST_F(SerializationManagerTest, DeleteRemovesOnlyThatFile) {
   ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{1, false}}, "A_PartsSaveData"));
   ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{2, false}}, "B_PartsSaveData"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, PartProgressList{{3, false}}, "A_PartsSaveData"));
+  ASSERT_TRUE(std::filesystem::exists(FileOf("A_PartsSaveData") + ".bak"));
   SerializationManager::DeleteFile(engine_, "A_PartsSaveData");
   EXPECT_FALSE(SerializationManager::IsFileSaved(engine_, "A_PartsSaveData"));
+  EXPECT_FALSE(std::filesystem::exists(FileOf("A_PartsSaveData") + ".bak"))
+      << "a delivered tank's previous progress must not come back";
   EXPECT_FALSE(SerializationManager::Load<PartProgressList>(engine_, "A_PartsSaveData"));
   EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "B_PartsSaveData"),
             (PartProgressList{{2, false}}));

@@ -193,7 +193,8 @@ TEST_F(TankProgressTest, MissingOrUnreadableFileLeavesThePartsAsTheyAre) {
   EXPECT_EQ(part->currentTaskIndex, 1);
   EXPECT_TRUE(Logged("Failed to load Data"));
   EXPECT_FALSE(Logged("Tank part properties loaded."));
-  EXPECT_TRUE(std::filesystem::exists(SaveFilePath(tank))) << "the file is left for the next save";
+  EXPECT_FALSE(std::filesystem::exists(SaveFilePath(tank))) << "moved aside as damaged";
+  EXPECT_TRUE(engine_.log().ContainsSubstring(SaveFilePath(tank) + ".damaged-"));
 }
 
 TEST_F(TankProgressTest, RecordThatCannotBelongToThePartIsSkippedWithAWarning) {
