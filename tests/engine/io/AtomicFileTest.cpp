@@ -247,3 +247,23 @@ TEST_F(AtomicFileTest, RemoveTakesTheBackupWithTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> observed;
+
+// Storage that must be synced after each change (a browser's) hears of damaged files moved
+// aside and of removed saves too, not only of writes.
+TEST_F(AtomicFileTest, ObserverHearsOfFilesMovedAsideAndRemoved) {
+  observed.clear();
+  engine::AtomicFile::SetWriteObserver([](const std::string& path) { observed.push_back(path); });
+  std::string error;
+  ASSERT_TRUE(engine::AtomicFile::Write(path_, "one", &error));
+  ASSERT_TRUE(engine::AtomicFile::MoveAside(path_, &error));
+  ASSERT_TRUE(engine::AtomicFile::Write(path_, "two", &error));
+  ASSERT_TRUE(engine::AtomicFile::Remove(path_, &error));
+  engine::AtomicFile::SetWriteObserver(nullptr);
+  EXPECT_EQ(observed, std::vector<std::string>(4, path_));
+}
+
+}  // namespace
