@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/StoredSettings.h"
 #include "game/persistence/SerializationManager.h"
 
 namespace game {
@@ -27,6 +28,35 @@ void PlayerDataManager::LoadPlayerData() {
   } else {
     playerData = PlayerData{};
   }
+  engine::StoredSettings& settings = engine().settings();
+  if (!settings.HasKey(kCashOnFileKey)) return;
+  const int committed = settings.GetInt(kCashOnFileKey, playerData.playerCash);
+  if (committed == playerData.playerCash) return;
+  // The process ended between the commit of a cash change and the record's own write.
+  engine().log().Warning("The player record holds cash " + std::to_string(playerData.playerCash) +
+                         ", the last committed save " + std::to_string(committed) +
+                         "; the committed cash is restored");
+  playerData.playerCash = committed;
+  SerializationManager::Save(engine(), playerData, kFileName);
+}
+
+void PlayerDataManager::StageCashOnFile() {
+  engine().settings().SetInt(kCashOnFileKey, playerData.playerCash);
+}
+
+void PlayerDataManager::SavePlayerData() { SavePlayerDataAfter(true); }
+
+void PlayerDataManager::SavePlayerDataAfter(bool lastingChange) {
+  // A copy that is destroying itself holds a fresh record, never the player's.
+  if (instance.get() != this) return;
+  if (updatePlayerPosition) updatePlayerPosition();
+  // Until the first lasting change the settings are left as an earlier build wrote them; from
+  // then on every save keeps the commit up to date, or the next start would take a stale one.
+  if (lastingChange || engine().settings().HasKey(kCashOnFileKey)) {
+    StageCashOnFile();
+    engine().settings().Save();
+  }
+  SerializationManager::Save(engine(), playerData, kFileName);
 }
 
 void PlayerDataManager::UpdateCash(int _val) {
@@ -56,7 +86,7 @@ void PlayerDataManager::SaveWhileInWorkshop() {
   // A copy that is destroying itself holds a fresh record, never the player's.
   if (instance.get() != this) return;
   if (!updatePlayerPosition || !updatePlayerPosition()) return;
-  SerializationManager::Save(engine(), playerData, kFileName);
+  SavePlayerDataAfter(false);
 }
 
 }  // namespace game

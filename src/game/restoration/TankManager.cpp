@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/ads/AdsMediationManager.h"
+#include "game/persistence/PlayerDataManager.h"
 #include "game/restoration/Cash.h"
 #include "game/restoration/RestorationEvents.h"
 #include "game/restoration/Tank.h"
@@ -215,17 +216,24 @@ void TankManager::DeliverTank() {
   if (currentActiveTank) UnregisterPartsOf(*currentActiveTank);
   tankIsSpawned = false;
   ShowMessage("Tank Delivered");
-  delivered.DeleteData();
   delivered.gameObject().SetActive(false);
 
+  PlayerDataManager* data = PlayerDataManager::instance.get();
   if (ChangeCash(engine(), delivered.missionReward, CashReason::OrderDelivered)) {
+    data->StageCashOnFile();
     Events().orderDelivered.Emit(delivered, delivered.missionReward);
   } else {
     engine().log().Error("DeliverTank: no player data; the reward of " +
                          std::to_string(delivered.missionReward) + " was not paid");
   }
 
+  // The settings flush of the order's end also commits the reward's cash, so a kill at any
+  // instant leaves the order in process and unpaid or done and paid (the player record follows,
+  // and is mended from the commit at the next start if it does not). The tank's progress goes
+  // last: gone before the commit, a kill would leave an order in process with its work lost.
   IsInProceesTank(n, false);
+  if (data) data->SavePlayerData();
+  delivered.DeleteData();
   engine().settings().Save();
 
   if (TotalTanks.size() >= 3 && TotalTanks[2]) {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/persistence/PlayerDataManager.h"
 #include "game/restoration/Cash.h"
 #include "game/restoration/RestorationEvents.h"
 #include "game/restoration/TankManager.h"
@@ -200,6 +201,9 @@ void TankPart::RepairFromStorage() {
   const std::int32_t price = partProperties.partAmount;
   const bool charged = ChangeCash(engine(), -price, CashReason::RepairCharged);
   isReapiredFlag = true;
+  // The charge is on file at once, the part's progress only at the next save of the tank: a
+  // repaired part is never on file without its charge.
+  if (charged) PlayerDataManager::instance->SavePlayerData();
   if (charged) Events().repairCharged.Emit(*this, price);
 }
 

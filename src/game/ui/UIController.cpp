@@ -281,6 +281,8 @@ void UIController::OnPressHome() {
   // The load happens at the start of the next frame, after this save.
   engine().LoadScene(0);
   SaveActiveTank();
+  // The menu may be closed without a background notice: the record is saved here too.
+  if (auto* data = PlayerDataManager::instance.get()) data->SavePlayerData();
   GameManager::CallFireBase("OnHomePrs", "EndPanel", 0);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "engine/io/AsideFiles.h"
+#include "engine/io/AtomicFile.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/shell/ShellFixture.h"
 
@@ -171,6 +173,57 @@ TEST_F(PlayerDataTest, CashMayGoNegativeButNeverWrapsAround) {
   data().playerData.playerCash = kMin + 10;
   data().UpdateCash(-100);
   EXPECT_EQ(data().playerData.playerCash, kMin);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> writes;
+
+class PlayerSavePoint : public PlayerDataTest {
+ protected:
+  void SetUp() override {
+    writes.clear();
+    engine::AtomicFile::SetWriteObserver([](const std::string& path) { writes.push_back(path); });
+  }
+  void TearDown() override { engine::AtomicFile::SetWriteObserver(nullptr); }
+};
+
+// The settings hold the committed cash before the record is written, so that a kill between the
+// two writes leaves the commit, which the next start takes.
+TEST_F(PlayerSavePoint, TheCashIsCommittedInTheSettingsBeforeTheRecordIsWritten) {
+  StartMenu();
+  data().UpdateCash(-300);
+  writes.clear();
+  data().SavePlayerData();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0], engine_.settings().filePath());
+  EXPECT_EQ(writes[1], File());
+  EXPECT_EQ(engine_.settings().GetInt(PlayerDataManager::kCashOnFileKey), 2200);
+  EXPECT_EQ(Saved().playerCash, 2200);
+}
+
+TEST_F(PlayerSavePoint, ARecordThatLagsBehindTheCommitIsMendedAtTheStart) {
+  SaveRecord(2500);
+  engine_.settings().SetInt(PlayerDataManager::kCashOnFileKey, 2880);
+  ASSERT_TRUE(engine_.settings().Save());
+  StartMenu();
+  EXPECT_EQ(data().playerData.playerCash, 2880);
+  EXPECT_EQ(data().playerData.playerName, "Ana") << "only the cash is taken from the commit";
+  EXPECT_TRUE(engine_.log().ContainsSubstring("the committed cash is restored"));
+  EXPECT_EQ(Saved().playerCash, 2880) << "and the record is written again";
+}
+
+TEST_F(PlayerSavePoint, ARecordInStepWithTheCommitLoadsAsItIs) {
+  SaveRecord(2700);
+  engine_.settings().SetInt(PlayerDataManager::kCashOnFileKey, 2700);
+  ASSERT_TRUE(engine_.settings().Save());
+  writes.clear();
+  StartMenu();
+  EXPECT_EQ(data().playerData.playerCash, 2700);
+  EXPECT_FALSE(engine_.log().ContainsSubstring("committed cash"));
+  EXPECT_TRUE(std::find(writes.begin(), writes.end(), File()) == writes.end());
 }
 
 }  // namespace
