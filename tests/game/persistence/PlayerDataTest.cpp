@@ -204,6 +204,21 @@ TEST_F(PlayerSavePoint, TheCashIsCommittedInTheSettingsBeforeTheRecordIsWritten)
   EXPECT_EQ(Saved().playerCash, 2200);
 }
 
+// Settings of an earlier build stay as they are until a lasting change commits a cash; from
+// then on the background save keeps the commit in step with the record.
+TEST_F(PlayerSavePoint, BackgroundSavesKeepTheCommitInStepOnceThereIsOne) {
+  StartMenu();
+  GoToWorkshop();
+  engine_.Pause(true);
+  EXPECT_FALSE(engine_.settings().HasKey(PlayerDataManager::kCashOnFileKey));
+  engine_.Pause(false);
+  data().SavePlayerData();
+  data().UpdateCash(100);
+  engine_.Pause(true);
+  EXPECT_EQ(engine_.settings().GetInt(PlayerDataManager::kCashOnFileKey), 2600);
+  EXPECT_EQ(Saved().playerCash, 2600);
+}
+
 TEST_F(PlayerSavePoint, ARecordThatLagsBehindTheCommitIsMendedAtTheStart) {
   SaveRecord(2500);
   engine_.settings().SetInt(PlayerDataManager::kCashOnFileKey, 2880);
