@@ -44,7 +44,9 @@ void PlayerDataManager::StageCashOnFile() {
   engine().settings().SetInt(kCashOnFileKey, playerData.playerCash);
 }
 
-void PlayerDataManager::SavePlayerData() { SavePlayerDataAfter(true); }
+void PlayerDataManager::SavePlayerData() {
+  SavePlayerDataAfter(true);
+}
 
 void PlayerDataManager::SavePlayerDataAfter(bool lastingChange) {
   // A copy that is destroying itself holds a fresh record, never the player's.
