@@ -262,6 +262,9 @@ void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
 // The joystick bottom left and the look pad under everything on the right.
 void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Workshop3D& w) {
   auto* pad = ui::Panel(e, "Look Pad", hud, {1, 0.5f}, {0, 0}, {1100, 1080}, {0, 0, 0, 0});
+  // The right 57 % of the screen at every aspect ratio, the centre included, however wide the
+  // canvas is: the crosshair and a drag or click at the centre are on the view.
+  pad->rectTransform()->Set({1 - 1100.0f / 1920.0f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   auto* touchPad = pad->gameObject().AddComponent<platform::controls::TouchPad>();
   touchPad->horizontalAxisName = "Mouse X";
   touchPad->verticalAxisName = "Mouse Y";

@@ -202,6 +202,14 @@ TEST_P(HudLayout, EveryControlIsReachableAndEveryLabelFitsAtEverySize) {
                               std::to_string(size.height) + ":";
     CheckControls(e, where);
     CheckLabels(e, where);
+    if (std::string(screen.name) == "workshop") {
+      // The view's centre, where the crosshair points, is on the look pad: a drag or a click
+      // there looks or sprays.
+      const engine::GameObject* centre = e.Get<engine::UIEvents>().RaycastTop(
+          {static_cast<float>(size.width) / 2, static_cast<float>(size.height) / 2});
+      EXPECT_TRUE(centre && centre->name() == "Look Pad")
+          << where << " the centre is on " << (centre ? PathOf(*centre) : "nothing");
+    }
   }
 }
 
