@@ -60,7 +60,7 @@ void TankPart::OnInteract() {
   PerformCurrentTask();
   if (currentTaskIndex >= TaskCount()) {
     ShowMessage("completed for part: " + partProperties.partName);
-    currentState = TaskState::Completed;
+    MarkStarted(TaskCount());
   }
 }
 
@@ -91,7 +91,7 @@ void TankPart::PerformCurrentTask() {
       if (!CheckPreRequisites()) {
         ShowMessage("Pre-requisite parts need to be disassembled first.");
       } else if (matches) {
-        currentState = task;
+        MarkStarted(currentTaskIndex);
         StartDisassembling();
       } else {
         ShowMessage("Player needs Disassembly Mode to perform this task.");
@@ -99,7 +99,7 @@ void TankPart::PerformCurrentTask() {
       break;
     case TaskState::Assembling:
       if (matches) {
-        currentState = task;
+        MarkStarted(currentTaskIndex);
         StartAssembling();
       } else if (isReapiredFlag) {
         ShowMessage("Player needs Assembly Mode to perform this task.");
@@ -108,7 +108,7 @@ void TankPart::PerformCurrentTask() {
     case TaskState::Sanding:
       // The sander's spray does the work.
       if (matches) {
-        currentState = task;
+        MarkStarted(currentTaskIndex);
       } else {
         ShowMessage("Player needs Sanding Tool to perform this task.");
       }
@@ -116,14 +116,14 @@ void TankPart::PerformCurrentTask() {
     case TaskState::Painting:
       // The painting gun's spray does the work.
       if (matches) {
-        currentState = task;
+        MarkStarted(currentTaskIndex);
       } else {
         ShowMessage("Player needs Painting Gun to perform this task.");
       }
       break;
     case TaskState::Replacement:
       if (matches) {
-        currentState = task;
+        MarkStarted(currentTaskIndex);
         ReplacePart();
       } else {
         ShowMessage("Player needs Replacement Tool to perform this task.");
@@ -142,7 +142,7 @@ void TankPart::PerformNextTask() {
   ShowMessage("Task completed for part: " + partProperties.partName);
   if (auto* manager = TankManager::instance.get())
     Events().soundToPlay.Emit(manager->taskCompleteSound);
-  currentState = TaskState::Completed;
+  MarkStarted(TaskCount());
   SetColliderEnabled(false);
   Events().partFinished.Emit(*this);
 }
@@ -191,10 +191,17 @@ void TankPart::StartSanding() {
 // --- rebuilding from saved progress ---
 
 void TankPart::InitializeTaskCompletionFlags() {
+  // A surface part's finished watchers are forgotten; a started one still counts as started.
   if (!isPartFirstTaskIsDisasmbling()) {
-    isSandingCompleteforLoop = false;
-    isPaintingCompleteforLoop = false;
+    if (sandingWatch == WatchStage::Finished) sandingWatch = WatchStage::Watching;
+    if (paintingWatch == WatchStage::Finished) paintingWatch = WatchStage::Watching;
   }
+}
+
+TaskState TankPart::CurrentState() const {
+  if (startedTaskIndex < 0) return TaskState::None;
+  if (startedTaskIndex >= TaskCount()) return TaskState::Completed;
+  return partProperties.Tasks[startedTaskIndex];
 }
 
 void TankPart::RepairFromStorage() {
@@ -236,8 +243,7 @@ void TankPart::LoadMaterial() {
   const int looks = static_cast<int>(partProperties.partMaterial.size());
   if (sandingCompleted()) {
     PutLook(looks - 2);
-    rust = true;
-    isSandingCompleteforLoop = true;
+    sandingWatch = WatchStage::Finished;
   }
   if (paintingCompleted() || assemblingCompleted()) SetColliderEnabled(false);
   if (isReapiredFlag || paintingCompleted()) PutLook(looks - 1);
@@ -261,10 +267,8 @@ bool TankPart::isPartFirstTaskIsDisasmbling() const {
 }
 
 void TankPart::ResetBools() {
-  isSandingCompleteforLoop = false;
-  isPaintingCompleteforLoop = false;
-  rust = false;
-  paint = false;
+  sandingWatch = WatchStage::Idle;
+  paintingWatch = WatchStage::Idle;
 }
 
 bool TankPart::CheckPreRequisites() const {

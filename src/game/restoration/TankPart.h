@@ -9,7 +9,6 @@
 #include "engine/core/Object.h"
 #include "engine/render/Texture2D.h"
 #include "game/restoration/InteractableObjects.h"
-#include "game/restoration/InteractableObjects.h"
 #include "game/restoration/TankPartProperties.h"
 #include "game/restoration/TaskState.h"
 #include "game/restoration/ToolType.h"
@@ -67,16 +66,25 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   float paintRatio = 0.05f;
   // The counter of the mesh (first child) that the watchers read.
   engine::Ref<platform::painting::CoverageCounterComponent> channelCounter;
-  bool isSandingCompleteforLoop = false;
-  bool isPaintingCompleteforLoop = false;
-  // A rust / paint watcher was started; no second one starts.
-  bool rust = false;
-  bool paint = false;
+  // How far this session's watcher of a surface task has got: none started, one watching the
+  // coverage, or the coverage seen finished (the task's completion is then scheduled).
+  enum class WatchStage : std::uint8_t { Idle, Watching, Finished };
+  WatchStage sandingWatch = WatchStage::Idle;
+  WatchStage paintingWatch = WatchStage::Idle;
   // Replaces the overlay's texture once a surface task is finished.
   std::shared_ptr<engine::Texture2D> transparentImage;
 
-  // The task the part is busy with, or Completed.
-  TaskState CurrentState() const { return currentState; }
+  // The task the part is busy with (the entry the player last started in this session), or
+  // Completed; None before the first start. Read off the task list, never stored apart from it.
+  TaskState CurrentState() const;
+
+  // The watcher flags, views of the watch stages: the rust / paint watcher has finished (or the
+  // sanding was restored as finished), and a rust / paint watcher was started, so no second one
+  // starts.
+  bool isSandingCompleteforLoop() const { return sandingWatch == WatchStage::Finished; }
+  bool isPaintingCompleteforLoop() const { return paintingWatch == WatchStage::Finished; }
+  bool rust() const { return sandingWatch != WatchStage::Idle; }
+  bool paint() const { return paintingWatch != WatchStage::Idle; }
 
   // Completion flags, views of the task position: a task kind is completed once the position is
   // past it in the part's list.
@@ -107,7 +115,7 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   void StartPainting();
   void StartSanding();
 
-  // Rebuilds the surface watchers' flags for a restored position (the completion flags need no
+  // Rebuilds the surface watchers' stages for a restored position (the completion flags need no
   // rebuilding: they are views of the position).
   void InitializeTaskCompletionFlags();
   // The storage repair finished: its price is charged and the part is marked repaired.
@@ -175,8 +183,12 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // Slot 0 the finished look `look`, slot 1 transparentImage, the list trimmed to two slots.
   void ShowFinishedLook(int look);
   double PollWait() const;
+  // The player started the task at `index` (the task count: the part is done).
+  void MarkStarted(std::int32_t index) { startedTaskIndex = index; }
 
-  TaskState currentState = TaskState::None;
+  // The entry of the task list the player last started in this session, -1 before any and the
+  // task count once the part is done; not saved, so a restored part starts with None.
+  std::int32_t startedTaskIndex = -1;
 };
 
 }  // namespace game

@@ -51,7 +51,7 @@ void TankPart::Collideing(ToolType tool) {
       // Only the sanding task is finished by sanding: a part still waiting for another task
       // (on the tank before its disassembly) is not completed by rust coming off.
       if (CurrentTask() != TaskState::Sanding) return;
-      if (!rust) StartCoroutine(CompleteRustRemoved());
+      if (!rust()) StartCoroutine(CompleteRustRemoved());
       break;
     case ToolType::PaintingGun:
       if (!sandingCompleted() && HasTask(TaskState::Sanding)) {
@@ -59,7 +59,7 @@ void TankPart::Collideing(ToolType tool) {
         return;
       }
       if (CurrentTask() != TaskState::Painting) return;
-      if (!paintingCompleted() && !paint) StartCoroutine(CompletePaint());
+      if (!paintingCompleted() && !paint()) StartCoroutine(CompletePaint());
       break;
     default:
       break;
@@ -67,23 +67,23 @@ void TankPart::Collideing(ToolType tool) {
 }
 
 engine::Routine TankPart::CompleteRustRemoved() {
-  rust = true;
+  if (sandingWatch == WatchStage::Idle) sandingWatch = WatchStage::Watching;
   engine::Log& log = engine().log();
   log.Info("couritinee");
   bool isCleaned = false;
-  if (isSandingCompleteforLoop) co_return;
+  if (isSandingCompleteforLoop()) co_return;
   bool warned = false;
   while (true) {
     float r = 0;
     if (CoverageRatio(r, warned)) {
       log.Info(gameObject().name() + Text(r));
-      if (r < rustRatio && !isSandingCompleteforLoop) {
+      if (r < rustRatio && !isSandingCompleteforLoop()) {
         log.Info("Herere---");
         isCleaned = true;
         if (auto* counter = channelCounter.get()) counter->SetAlphaCount(0);
         ShowFinishedLook(kCleanedLook);
         Invoke("OnTaskComplete", 2);
-        isSandingCompleteforLoop = true;
+        sandingWatch = WatchStage::Finished;
         co_return;
       }
     }
@@ -99,9 +99,9 @@ engine::Routine TankPart::CompleteRustRemoved() {
 engine::Routine TankPart::CompletePaint() {
   engine::Log& log = engine().log();
   log.Info("couritinee paint");
-  paint = true;
+  if (paintingWatch == WatchStage::Idle) paintingWatch = WatchStage::Watching;
   bool isPainted = false;
-  if (isPaintingCompleteforLoop) co_return;
+  if (isPaintingCompleteforLoop()) co_return;
   // The rust watcher left the transparent image on the overlay; the fresh paint must show.
   if (auto* surface = SurfaceComponent()) surface->ShowOverlay();
   bool warned = false;
@@ -109,14 +109,14 @@ engine::Routine TankPart::CompletePaint() {
     float r = 0;
     if (CoverageRatio(r, warned)) {
       log.Info(Text(r) + "paint");
-      if (r < paintRatio && !isPaintingCompleteforLoop) {
+      if (r < paintRatio && !isPaintingCompleteforLoop()) {
         isPainted = true;
         StartPainting();
         ShowFinishedLook(kPaintedLook);
         // The finished part shows its transparent image over the paint: the mask's memory goes
         // until the part is worn again, its counts stay.
         if (auto* mask = SurfaceMask(); mask && transparentImage) mask->Release();
-        isPaintingCompleteforLoop = true;
+        paintingWatch = WatchStage::Finished;
         co_return;
       }
     }

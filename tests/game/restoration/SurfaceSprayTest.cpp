@@ -28,8 +28,8 @@ TEST_F(SurfaceSprayTest, ShortBurstMarksThePartButDoesNotFinishIt) {
 
   EXPECT_LT(Remaining(), before);
   EXPECT_GT(Remaining(), part->rustRatio);
-  EXPECT_TRUE(part->rust) << "the first hit starts the rust watcher";
-  EXPECT_FALSE(part->isSandingCompleteforLoop);
+  EXPECT_TRUE(part->rust()) << "the first hit starts the rust watcher";
+  EXPECT_FALSE(part->isSandingCompleteforLoop());
   EXPECT_EQ(part->currentTaskIndex, 0);
   EXPECT_EQ(Look(part), "Hull.worn");
   EXPECT_EQ(LogCount("couritinee"), 1);
@@ -61,7 +61,7 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   TakeInHand(sander);
   SweepAllFaces(sander);
 
-  ASSERT_TRUE(part->isSandingCompleteforLoop) << "rust left " << Remaining();
+  ASSERT_TRUE(part->isSandingCompleteforLoop()) << "rust left " << Remaining();
   EXPECT_EQ(Surface()->hiddenTexelCount(), 0) << "nothing stands near the part";
   EXPECT_EQ(LogCount("couritinee"), 1);
   EXPECT_TRUE(Logged("is cleanedFalse")) << "the watcher polled while the sweep went on";
@@ -78,7 +78,7 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
   SweepAllFaces(gun);
   Frames(2);
   EXPECT_EQ(LogCount("couritinee paint"), 1);
-  EXPECT_TRUE(part->isPaintingCompleteforLoop) << "unpainted " << Remaining();
+  EXPECT_TRUE(part->isPaintingCompleteforLoop()) << "unpainted " << Remaining();
   EXPECT_EQ(part->currentTaskIndex, 2);
   EXPECT_TRUE(part->allTasksCompleted());
   EXPECT_EQ(Look(part), "Hull.painted");
@@ -91,8 +91,8 @@ TEST_F(SurfaceSprayTest, SweepingEveryFaceSandsThenPaintsThePart) {
             platform::painting::PaintableTexture::Stage::RustRemoval);
   EXPECT_EQ(Renderer()->material(1)->mainTexture(), Surface()->overlay());
   EXPECT_NEAR(Remaining(), 0.6f, 0.01f);
-  EXPECT_FALSE(part->rust || part->paint || part->isSandingCompleteforLoop ||
-               part->isPaintingCompleteforLoop);
+  EXPECT_FALSE(part->rust() || part->paint() || part->isSandingCompleteforLoop() ||
+               part->isPaintingCompleteforLoop());
 }
 
 TEST_F(SurfaceSprayTest, RestoredWithTheSandingDonePaintsWithoutSanding) {
@@ -122,7 +122,7 @@ TEST_F(SurfaceSprayTest, FaceOnTheFloorCountsAsDoneSoTheReachableFacesFinishTheP
   const int texels = Counter()->total();
   EXPECT_NEAR(Surface()->hiddenTexelCount(), texels / 6, texels / 60)
       << "the bottom face is one sixth of the mask";
-  ASSERT_TRUE(part->isSandingCompleteforLoop) << "rust left " << Remaining();
+  ASSERT_TRUE(part->isSandingCompleteforLoop()) << "rust left " << Remaining();
   Seconds(2.1);
   EXPECT_EQ(part->currentTaskIndex, 1);
 

@@ -113,7 +113,7 @@ TEST_F(SurfaceWatcherTest, FortyOfAThousandFinishesTheRustAtTheFirstPoll) {
   EXPECT_TRUE(Logged("couritinee"));
   EXPECT_TRUE(Logged("Hull0.04"));
   EXPECT_TRUE(Logged("Herere---"));
-  EXPECT_TRUE(part->isSandingCompleteforLoop);
+  EXPECT_TRUE(part->isSandingCompleteforLoop());
   EXPECT_EQ(counter->alphaCount(), 0) << "the rust watcher clears the alpha count";
   EXPECT_EQ(Look(part), "Hull.cleaned");
   EXPECT_EQ(Overlay(), "transparent");
@@ -145,7 +145,7 @@ TEST_F(SurfaceWatcherTest, InvertedRatioKeepsPollingEveryThreeFrames) {
   ASSERT_GE(polls.size(), 4u);
   for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_EQ(polls[i] - polls[i - 1], 3) << i;
   EXPECT_EQ(LogCount("is cleanedFalse"), static_cast<int>(polls.size()) - 1);
-  EXPECT_FALSE(part->isSandingCompleteforLoop);
+  EXPECT_FALSE(part->isSandingCompleteforLoop());
   EXPECT_EQ(Look(part), "Hull.worn");
 
   engine_.time().timeScale = 0;
@@ -178,7 +178,7 @@ TEST_F(SurfaceWatcherTest, PaintingGunBeforeTheRustIsOffShowsTheMessageAndStarts
   part->Collideing(held);
 
   EXPECT_EQ(LogCount("couritinee paint"), 0);
-  EXPECT_FALSE(part->paint);
+  EXPECT_FALSE(part->paint());
   EXPECT_EQ(instruction->text, "First remove rust");
   EXPECT_TRUE(PlateShown());
 }
@@ -207,7 +207,7 @@ TEST_F(SurfaceWatcherTest, PaintWatcherFinishesAtTheNextTimedCallPass) {
 
   EXPECT_TRUE(Logged("0paint"));
   EXPECT_TRUE(Logged("Painting Hull"));
-  EXPECT_TRUE(part->isPaintingCompleteforLoop);
+  EXPECT_TRUE(part->isPaintingCompleteforLoop());
   EXPECT_EQ(Look(part), "Hull.painted");
   EXPECT_EQ(Overlay(), "transparent");
   EXPECT_EQ(part->MeshRenderer()->materialCount(), 2u);
@@ -241,7 +241,7 @@ TEST_F(SurfaceWatcherTest, SanderOnAPartWaitingForAnotherTaskStartsNoWatcher) {
   part->Collideing(held);
   Seconds(2.5);
 
-  EXPECT_FALSE(part->rust);
+  EXPECT_FALSE(part->rust());
   EXPECT_EQ(part->currentTaskIndex, 0) << "rust coming off does not take the part off its tank";
   EXPECT_FALSE(part->disassemblingCompleted());
 }
@@ -257,7 +257,7 @@ TEST_F(SurfaceWatcherTest, PartWithoutSandingIsPaintedOnAMaskReadyForPaint) {
   part->Collideing(held);
 
   EXPECT_FALSE(Logged("First remove rust")) << "there is no rust task to wait for";
-  EXPECT_TRUE(part->paint);
+  EXPECT_TRUE(part->paint());
   EXPECT_TRUE(Logged("1paint"));
 }
 
@@ -270,7 +270,7 @@ TEST_F(SurfaceWatcherTest, OtherToolsAndEmptyHandsStartNothing) {
   Frames(3);
   EXPECT_FALSE(Logged("couritinee"));
   EXPECT_FALSE(Logged("couritinee paint"));
-  EXPECT_FALSE(part->rust);
+  EXPECT_FALSE(part->rust());
 }
 
 TEST_F(SurfaceWatcherTest, WatcherWithoutACounterWaitsWithOneWarning) {
@@ -286,7 +286,7 @@ TEST_F(SurfaceWatcherTest, WatcherWithoutACounterWaitsWithOneWarning) {
                 "Part Hull has no coverage to measure (no counter or no texture); the watcher "
                 "waits"),
             1);
-  EXPECT_FALSE(part->isSandingCompleteforLoop) << "nothing measured, nothing finished";
+  EXPECT_FALSE(part->isSandingCompleteforLoop()) << "nothing measured, nothing finished";
   EXPECT_EQ(LogCount("is cleanedFalse"), 3);
 }
 

@@ -198,8 +198,7 @@ TEST_F(TankManagerTest, DeliveryPaysResetsAndForgetsTheTank) {
     Finish(part.get());
     part->ApplyMaterial(3);
     part->FirstCollider()->setEnabled(false);
-    part->rust = part->paint = part->isSandingCompleteforLoop = part->isPaintingCompleteforLoop =
-        true;
+    part->sandingWatch = part->paintingWatch = TankPart::WatchStage::Finished;
   }
   tank->tankParts[0]->isReapiredFlag = true;
   tank->SaveData();
@@ -223,8 +222,8 @@ TEST_F(TankManagerTest, DeliveryPaysResetsAndForgetsTheTank) {
     EXPECT_FALSE(part->sandingCompleted() || part->paintingCompleted());
     EXPECT_TRUE(ColliderOn(part.get()));
     EXPECT_EQ(Look(part.get()), part->partProperties.partName + ".worn");
-    EXPECT_FALSE(part->rust || part->paint || part->isSandingCompleteforLoop ||
-                 part->isPaintingCompleteforLoop);
+    EXPECT_FALSE(part->rust() || part->paint() || part->isSandingCompleteforLoop() ||
+                 part->isPaintingCompleteforLoop());
   }
   EXPECT_EQ(manager->TotalTanks[2].get(), paintable);
   EXPECT_TRUE(Logged("Changed"));

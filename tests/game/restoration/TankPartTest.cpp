@@ -237,3 +237,65 @@ TEST_F(TankPartTest, LooksOutsideTheDesignersListAreRefusedWithAWarning) {
   EXPECT_EQ(Look(part), "Hatch.cleaned");
   EXPECT_TRUE(Logged("Part Hatch has no material 4 (it has 4)"));
 }
+
+// The state is the task the player last started, read off the task list: a task that completes
+// without the player starting the next one leaves the state where it was.
+TEST_F(TankPartTest, StateIsTheLastStartedTaskUntilThePartIsDone) {
+  TankPart* part = ReadyPart(kSurface, 0, false, ToolType::SandingTool);
+  EXPECT_EQ(part->CurrentState(), TaskState::None) << "nothing started in this session";
+  part->OnInteract();
+  EXPECT_EQ(part->CurrentState(), TaskState::Sanding);
+
+  // The sanding completes (as the rust watcher schedules it) with the sander still in hand.
+  part->OnTaskComplete();
+  EXPECT_EQ(part->currentTaskIndex, 1);
+  EXPECT_EQ(instruction->text, "Player needs Painting Gun to perform this task.");
+  EXPECT_EQ(part->CurrentState(), TaskState::Sanding) << "painting was refused, not started";
+
+  player->PickTool(ToolType::PaintingGun);
+  part->OnInteract();
+  EXPECT_EQ(part->CurrentState(), TaskState::Painting);
+  part->OnTaskComplete();
+  EXPECT_EQ(part->CurrentState(), TaskState::Completed);
+
+  // A matching tool held when a task completes starts the next task at once.
+  TankPart* hatch = ReadyPart(kRemovable, 0, false, ToolType::DisassemblyTool);
+  hatch->OnInteract();
+  Frames(1);
+  EXPECT_EQ(hatch->currentTaskIndex, 1);
+  EXPECT_EQ(hatch->CurrentState(), TaskState::Disassembling) << "assembly not started";
+  hatch->isReapiredFlag = true;
+  player->PickTool(ToolType::AssemblyTool);
+  hatch->OnInteract();
+  EXPECT_EQ(hatch->CurrentState(), TaskState::Assembling);
+}
+
+// Restoring a position forgets a surface part's finished watchers but keeps a started one
+// counted as started, so no second watcher starts; a removable part's watchers are kept.
+TEST_F(TankPartTest, RestoringTheFlagsRewindsFinishedSurfaceWatchers) {
+  using Stage = TankPart::WatchStage;
+  struct Case {
+    const char* what;
+    std::vector<TaskState> tasks;
+    Stage before, after;
+  };
+  const Case cases[] = {
+      {"surface, finished", kSurface, Stage::Finished, Stage::Watching},
+      {"surface, watching", kSurface, Stage::Watching, Stage::Watching},
+      {"surface, idle", kSurface, Stage::Idle, Stage::Idle},
+      {"removable, finished", kRemovable, Stage::Finished, Stage::Finished},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TankPart* part = ReadyPart(c.tasks, 1);
+    part->sandingWatch = part->paintingWatch = c.before;
+    part->InitializeTaskCompletionFlags();
+    EXPECT_EQ(part->sandingWatch, c.after);
+    EXPECT_EQ(part->paintingWatch, c.after);
+    EXPECT_EQ(part->rust(), c.after != Stage::Idle);
+    EXPECT_EQ(part->isSandingCompleteforLoop(), c.after == Stage::Finished);
+    part->ResetBools();
+    EXPECT_FALSE(part->rust() || part->paint() || part->isSandingCompleteforLoop() ||
+                 part->isPaintingCompleteforLoop());
+  }
+}

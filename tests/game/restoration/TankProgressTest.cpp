@@ -112,8 +112,8 @@ TEST_F(TankProgressTest, PartsAreRebuiltFromSavedProgress) {
     EXPECT_EQ(part->allTasksCompleted(), row.done);
   }
   // Restored sanding counts as finished surface work: no rust watcher starts again.
-  EXPECT_TRUE(parts[5]->rust);
-  EXPECT_TRUE(parts[5]->isSandingCompleteforLoop);
+  EXPECT_TRUE(parts[5]->rust());
+  EXPECT_TRUE(parts[5]->isSandingCompleteforLoop());
   EXPECT_TRUE(parts[5]->sandingCompleted());
   EXPECT_FALSE(parts[5]->paintingCompleted());
   EXPECT_TRUE(parts[3]->disassemblingCompleted() && parts[3]->assemblingCompleted());
