@@ -34,6 +34,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       cl.mode = Mode::Headless;
     } else if (a == "--autoplay") {
       cl.mode = Mode::Autoplay;
+    } else if (a == "--as-player") {
+      cl.asPlayer = true;
     } else if (a == "--quiet") {
       cl.quiet = true;
     } else if (a == "--verbose") {
@@ -116,6 +118,8 @@ std::string CommandLine::Usage() {
          "                      folder (its path is printed)\n"
          "  --orders N          autoplay: play N orders back to back on one save, going home\n"
          "                      to the menu or restarting between some (default 1)\n"
+         "  --as-player         with --autoplay, or in the window: the bot plays through a\n"
+         "                      person's keys and mouse only, deciding from what it sees\n"
          "  --scenario FILE     drive the game from a script of player actions\n"
          "  --screenshot FILE   window: save a PNG after --frames N frames (default 30), drawn\n"
          "                      after the --scenario when one is given, and exit\n"

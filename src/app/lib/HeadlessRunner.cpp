@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/lib/AsPlayer.h"
 #include "app/lib/Autoplay.h"
 #include "app/lib/AutoplayConsole.h"
 #include "app/lib/GameSetup.h"
@@ -75,6 +76,7 @@ int RunAutoplayOnConsole(const CommandLine& cl) {
 
 int RunHeadless(const CommandLine& cl) {
   if (cl.mode == CommandLine::Mode::Scenario) return RunScenario(cl);
+  if (cl.mode == CommandLine::Mode::Autoplay && cl.asPlayer) return RunAsPlayer(cl, std::cout);
   if (cl.mode == CommandLine::Mode::Autoplay) return RunAutoplayOnConsole(cl);
   engine::EngineOptions options;
   options.dataDir = cl.dataDir;

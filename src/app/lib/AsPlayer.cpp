@@ -1,0 +1,763 @@
+#include "app/lib/AsPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/lib/AsPlayerDevice.h"
+#include "app/lib/AsPlayerEyes.h"
+#include "app/lib/GameSetup.h"
+#include "app/lib/ScenarioRunner.h"
+#include "app/lib/ScreenButtons.h"
+#include "engine/core/Engine.h"
+#include "engine/math/Mathf.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIEvents.h"
+#include "game/player/FirstPersonController.h"
+#include "platform/controls/TouchPad.h"
+
+namespace app {
+
+namespace {
+
+using engine::KeyCode;
+using MouseButton = AsPlayerDevice::MouseButton;
+
+constexpr float kMaxTurnPerSecond = 180;
+// The look pad turns the view by this many degrees per pixel and per unit of sensitivity.
+constexpr float kDegreesPerPixel = 0.0625f;
+// Metres from the tank the player keeps while walking round it and working.
+constexpr float kWorkDistance = 1.7f;
+// The interact button reaches this far (the view ray's length in the workshop is 3.5 m).
+constexpr float kReach = 3.0f;
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+// The signed smallest turn from heading a to heading b, in -180..180 degrees.
+float DeltaAngle(float a, float b) {
+  float d = std::fmod(b - a, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+enum class Work { Sanding, Painting };
+
+class Player {
+ public:
+  Player(AsPlayerDevice& device, std::ostream& out) : d_(device), out_(out) {}
+
+  engine::Engine& E() { return *d_.engine(); }
+  AsPlayerEyes Eyes() { return AsPlayerEyes(E()); }
+  double Now() { return d_.GameTime(); }
+  void Note(const std::string& s) {
+    out_ << "AS-PLAYER " << s << "\n";
+    if (std::getenv("TW_ASPLAYER_DEBUG")) {
+      auto* b = FirstPersonController::instance.get();
+      if (b) {
+        auto p = b->transform().position();
+        out_ << "   at " << p.x << " " << p.y << " " << p.z << " heading " << Eyes().Heading()
+             << " pitch " << Eyes().Pitch() << " centre " << Eyes().Centre().name << " "
+             << Eyes().Centre().distance << " t=" << Now() << "\n";
+        auto* top = E().Get<engine::UIEvents>().RaycastTop({200, 200});
+        auto* mid = E().Get<engine::UIEvents>().RaycastTop({900, 400});
+        out_ << "   top at stick " << (top ? top->name() : "-") << ", at view "
+             << (mid ? mid->name() : "-") << "\n";
+      }
+    }
+  }
+
+  // --- time ---
+  bool Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      if (!d_.Frame()) return false;
+    return true;
+  }
+  void Wait(double seconds) {
+    double end = Now() + seconds;
+    while (Now() < end && Frames(1)) {
+    }
+  }
+
+  // --- hands ---
+  void Hold(KeyCode k, bool down) {
+    if (held_.contains(k) == down) return;
+    if (down)
+      held_.insert(k);
+    else
+      held_.erase(k);
+    d_.Key(k, down);
+  }
+  // At most two controls at once: walking never goes with the spray.
+  void Walk(int forward, int side) {
+    if ((forward || side) && spraying_) Spray(false);
+    Hold(KeyCode::W, forward > 0);
+    Hold(KeyCode::S, forward < 0);
+    Hold(KeyCode::D, side > 0);
+    Hold(KeyCode::A, side < 0);
+  }
+  void Spray(bool on) {
+    if (on) Walk(0, 0);
+    spraying_ = on;
+    Hold(KeyCode::Space, on);
+  }
+  void Looking(bool on) {
+    if (looking_ == on) return;
+    looking_ = on;
+    engine::Vector2 centre{static_cast<float>(E().screenWidth()) / 2,
+                           static_cast<float>(E().screenHeight()) / 2};
+    d_.Mouse(MouseButton::Right, on, centre);
+  }
+  void Press(KeyCode k) {
+    d_.Key(k, true);
+    Frames(1);
+    d_.Key(k, false);
+    Frames(2);
+  }
+  void Click(const engine::GameObject& button) {
+    engine::Vector2 at = ScreenCentre(button);
+    d_.Mouse(MouseButton::Left, true, at);
+    Frames(1);
+    d_.Mouse(MouseButton::Left, false, at);
+    Frames(3);
+  }
+  bool ClickHandler(const char* handler) {
+    engine::GameObject* b = ReachableButton(E(), handler);
+    if (!b) return false;
+    Click(*b);
+    return true;
+  }
+  // The on-screen button that shows `text` and a finger can press now.
+  engine::GameObject* Labelled(const std::string& text) {
+    for (auto* button : E().FindObjectsOfType<engine::Button>()) {
+      engine::GameObject& o = button->gameObject();
+      if (!button->IsInteractable()) continue;
+      bool shows = false;
+      for (auto* label : o.GetComponentsInChildren<engine::TextLabel>()) shows |= label->text == text;
+      if (shows && TopmostAt(E(), o, ScreenCentre(o))) return &o;
+    }
+    return nullptr;
+  }
+
+  // One frame's turn toward (dyaw, dpitch) degrees, no faster than a person turns.
+  void TurnFrame(float dyaw, float dpitch) {
+    const float dt = std::max(E().time().unscaledDeltaTime, 1.0f / 60);
+    const float limit = kMaxTurnPerSecond * std::min(dt, 1.0f / 30);
+    float len = std::sqrt(dyaw * dyaw + dpitch * dpitch);
+    if (len > limit) {
+      dyaw *= limit / len;
+      dpitch *= limit / len;
+    }
+    float sx = 2, sy = 2, padX = 1, padY = 1;
+    if (auto* body = FirstPersonController::instance.get()) {
+      sx = body->m_MouseLook.XSensitivity;
+      sy = body->m_MouseLook.YSensitivity;
+    }
+    for (auto* pad : E().FindObjectsOfType<platform::controls::TouchPad>()) {
+      padX = pad->Xsensitivity;
+      padY = pad->Ysensitivity;
+    }
+    Looking(true);
+    d_.MouseMove({dyaw / (kDegreesPerPixel * sx * padX), dpitch / (kDegreesPerPixel * sy * padY)});
+  }
+  // Turns until the crosshair points along (heading, elevation); false after `seconds`.
+  bool AimAt(float heading, float elevation, double seconds = 3) {
+    double end = Now() + seconds;
+    while (Now() < end) {
+      AsPlayerEyes eyes = Eyes();
+      float dy = DeltaAngle(eyes.Heading(), heading), dp = elevation - eyes.Pitch();
+      if (std::fabs(dy) < 0.4f && std::fabs(dp) < 0.4f) return true;
+      TurnFrame(dy, dp);
+      if (!Frames(1)) return false;
+    }
+    return false;
+  }
+
+  // --- seeing ---
+  static const Sighting* Nearest(const std::vector<Sighting>& seen, const std::string& name) {
+    const Sighting* best = nullptr;
+    for (const Sighting& s : seen)
+      if (s.name == name && (!best || std::hypot(s.yaw, s.pitch) < std::hypot(best->yaw, best->pitch)))
+        best = &s;
+    return best;
+  }
+
+  // Where to look for things too small to pick out from across the workshop.
+  static std::string Landmark(const std::string& name) {
+    if (name == "Sanding Tool" || name == "Painting Gun") return "Bench";
+    if (name == "Computer") return "Desk";
+    return "";
+  }
+
+  // The named thing if the whole screen shows it somewhere.
+  std::optional<Sighting> Spot(const std::string& name) {
+    std::vector<Sighting> seen = Eyes().Glance(64, 36);
+    const Sighting* s = Nearest(seen, name);
+    return s ? std::optional<Sighting>(*s) : std::nullopt;
+  }
+
+  // Turns round on the spot a screen's width at a time until the named thing is in view;
+  // `open` is the heading with the longest free view seen on the way.
+  std::optional<Sighting> LookRound(const std::string& name, float* open = nullptr) {
+    float longest = -1;
+    for (int i = 0; i < 5; ++i) {
+      if (auto s = Spot(name)) return s;
+      Sighting c = Eyes().Centre();
+      float free = c.name.empty() ? 30 : c.distance;
+      if (free > longest) {
+        longest = free;
+        if (open) *open = Eyes().Heading();
+      }
+      AimAt(Eyes().Heading() + 80, 0, 2);
+    }
+    Looking(false);
+    return std::nullopt;
+  }
+
+  // Walks up to the named thing until it is hovered within `distance` metres; a landmark near
+  // it is walked to first when the thing itself is too far to be seen.
+  bool GoTo(const std::string& name, float distance, double seconds = 60) {
+    const double end = Now() + seconds;
+    std::optional<Sighting> target;
+    bool toLandmark = false;
+    int lost = 0;
+    while (Now() < end) {
+      AsPlayerEyes eyes = Eyes();
+      Sighting centre = eyes.Centre();
+      if (!toLandmark && eyes.Hovered() == name && centre.name == name &&
+          centre.distance <= distance) {
+        Walk(0, 0);
+        Looking(false);
+        return true;
+      }
+      if (!target) {
+        Walk(0, 0);
+        float open = eyes.Heading();
+        target = LookRound(name, &open);
+        toLandmark = false;
+        if (!target && !Landmark(name).empty()) {
+          target = LookRound(Landmark(name));
+          toLandmark = target.has_value();
+        }
+        if (!target) {
+          AimAt(open, 0, 2);
+          WalkFor(1, 0, 2);
+        }
+        continue;
+      }
+      // Keep it in view: a few rays round where it was.
+      float yaw = DeltaAngle(eyes.Heading(), target->heading);
+      float pitch = target->elevation - eyes.Pitch();
+      std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
+      const Sighting* seen = Nearest(near, target->name);
+      if (seen) {
+        target = *seen;
+        lost = 0;
+        yaw = seen->yaw;
+        pitch = seen->pitch;
+      } else if (++lost > 20) {
+        target.reset();
+        continue;
+      }
+      if (toLandmark && target->distance < 2.6f) {
+        // At the landmark: look for the thing itself from here.
+        Walk(0, 0);
+        target.reset();
+        if (auto s = LookRound(name)) target = s;
+        toLandmark = false;
+        continue;
+      }
+      TurnFrame(yaw, pitch);
+      if (std::fabs(yaw) < 20 && target->distance > (toLandmark ? 2.4f : distance)) {
+        bool blocked = centre.name != target->name && centre.distance > 0 && centre.distance < 0.9f;
+        Walk(blocked ? 0 : 1, blocked ? 1 : 0);
+      } else {
+        Walk(0, 0);
+      }
+      if (!Frames(1)) return false;
+    }
+    Walk(0, 0);
+    Looking(false);
+    Note("cannot reach " + name);
+    return false;
+  }
+
+  void WalkFor(int forward, int side, double seconds) {
+    Walk(forward, side);
+    Wait(seconds);
+    Walk(0, 0);
+  }
+
+  // Tank parts in view: name -> the sightings of it.
+  std::map<std::string, std::vector<Sighting>> PartsInView(int columns, int rows, float range) {
+    std::map<std::string, std::vector<Sighting>> out;
+    for (Sighting& s : Eyes().Glance(columns, rows, range))
+      if (s.tankPart) out[s.name].push_back(s);
+    return out;
+  }
+
+  // Walks sideways round the tank by about `degrees`, keeping it in front at working distance.
+  void Orbit(float degrees) {
+    float turned = 0, last = Eyes().Heading();
+    double end = Now() + 12;
+    int frame = 0;
+    float centreYaw = 0, nearest = 0;
+    bool seeTank = false;
+    while (std::fabs(turned) < degrees && Now() < end) {
+      AsPlayerEyes eyes = Eyes();
+      if (frame++ % 3 == 0) {
+        std::vector<Sighting> seen = eyes.Glance(24, 10, 12);
+        float sum = 0;
+        int n = 0;
+        nearest = 1e9f;
+        for (const Sighting& s : seen)
+          if (s.tankPart) {
+            sum += s.yaw;
+            ++n;
+            nearest = std::min(nearest, s.distance);
+          }
+        seeTank = n > 0;
+        centreYaw = n ? sum / static_cast<float>(n) : 0;
+      }
+      if (!seeTank) {
+        Walk(0, 0);
+        TurnFrame(kMaxTurnPerSecond, -eyes.Pitch());
+      } else {
+        TurnFrame(centreYaw * 0.5f, (-8 - eyes.Pitch()) * 0.3f);
+        int forward = nearest > kWorkDistance + 0.5f ? 1 : nearest < kWorkDistance - 0.4f ? -1 : 0;
+        Walk(forward, 1);
+      }
+      if (!Frames(1)) break;
+      float now = Eyes().Heading();
+      if (seeTank) turned += DeltaAngle(last, now);
+      last = now;
+    }
+    Walk(0, 0);
+  }
+
+  // Faces the tank (any part of it in view) from where the player stands.
+  bool FaceTank() {
+    double end = Now() + 4;
+    while (Now() < end) {
+      auto parts = PartsInView(24, 10, 14);
+      if (!parts.empty()) return true;
+      TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
+      if (!Frames(1)) return false;
+    }
+    return false;
+  }
+
+  // Walks to the tank until a part of it is within working distance.
+  bool ApproachTank() {
+    double end = Now() + 30;
+    while (Now() < end) {
+      std::vector<Sighting> seen = Eyes().Glance(24, 10, 30);
+      const Sighting* best = nullptr;
+      for (const Sighting& s : seen)
+        if (s.tankPart && (!best || s.distance < best->distance)) best = &s;
+      if (!best) {
+        Walk(0, 0);
+        TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
+      } else {
+        float dy = DeltaAngle(Eyes().Heading(), best->heading);
+        TurnFrame(dy, (-5 - Eyes().Pitch()) * 0.3f);
+        if (best->distance <= kWorkDistance + 0.3f) {
+          Walk(0, 0);
+          return true;
+        }
+        Walk(std::fabs(dy) < 25 ? 1 : 0, 0);
+      }
+      if (!Frames(1)) return false;
+    }
+    Walk(0, 0);
+    return false;
+  }
+
+  // --- the order ---
+  bool EnterWorkshop() {
+    Frames(30);
+    if (!ClickHandler("OnPressPlay")) {
+      Note("no Play button on the menu");
+      return false;
+    }
+    double end = Now() + 10;
+    while (E().activeScene() != 1 && Now() < end) Frames(1);
+    Wait(3);
+    return E().activeScene() == 1;
+  }
+
+  void WalkToTheMarkedArea() {
+    const std::string first = Eyes().Tutorial();
+    if (first.empty() || first.find("marked area") == std::string::npos) return;
+    // The marked area is the yellow floor of the work bay, straight ahead from the door.
+    Walk(1, 0);
+    double end = Now() + 12;
+    while (Eyes().Tutorial() == first && Now() < end) Frames(1);
+    Walk(0, 0);
+  }
+
+  bool OpenMailbox() {
+    if (!GoTo("Computer", 2.5f)) return false;
+    Press(KeyCode::E);
+    Frames(5);
+    if (!ClickHandler("OnPressMailBoxIcon")) {
+      Note("the computer shows no mailbox");
+      return false;
+    }
+    Frames(5);
+    return true;
+  }
+  void CloseComputer() {
+    ClickHandler("OnPressCloseMailBoxPanel");
+    ClickHandler("OnPressClosePcPanel");
+    Frames(5);
+  }
+
+  bool AcceptOrder() {
+    if (!OpenMailbox()) return false;
+    double end = Now() + 60;
+    engine::GameObject* accept = nullptr;
+    while (!(accept = Labelled("Accept")) && Now() < end) Frames(10);
+    if (!accept) {
+      Note("no mail came");
+      CloseComputer();
+      return false;
+    }
+    Click(*accept);
+    Frames(10);
+    CloseComputer();
+    return true;
+  }
+
+  // Interacts once with every part in reach that has not been tried yet in this mode, walking
+  // round the tank; returns the HUD's answer per part.
+  std::map<std::string, std::string> InteractRound() {
+    std::map<std::string, std::string> answers;
+    ApproachTank();
+    for (int step = 0; step < 10; ++step) {
+      for (int guard = 0; guard < 12; ++guard) {
+        auto parts = PartsInView(40, 16, kReach);
+        const Sighting* pick = nullptr;
+        for (const auto& [name, sightings] : parts) {
+          if (answers.contains(name)) continue;
+          for (const Sighting& s : sightings)
+            if (!pick || std::hypot(s.yaw, s.pitch) < std::hypot(pick->yaw, pick->pitch)) pick = &s;
+        }
+        if (!pick) break;
+        std::string name = pick->name;
+        AimAt(pick->heading, pick->elevation);
+        Frames(2);
+        std::string hovered = Eyes().Hovered();
+        if (hovered.empty()) {
+          answers[name] = "out of reach";
+          continue;
+        }
+        if (answers.contains(hovered)) {
+          answers[name] = "hidden";
+          continue;
+        }
+        Press(KeyCode::E);
+        Frames(4);
+        answers[hovered] = Eyes().Instruction();
+        if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + hovered + ": " + answers[hovered]);
+        Wait(0.6);
+      }
+      Looking(false);
+      Orbit(36);
+    }
+    Looking(false);
+    return answers;
+  }
+
+  bool RepairInStorage() {
+    if (!ClickHandler("OnPressTankPartsPanel") && !ClickHandler("OnPressStoragePanel")) return false;
+    Frames(5);
+    int repaired = 0;
+    for (int guard = 0; guard < 40; ++guard) {
+      engine::GameObject* pay = nullptr;
+      for (auto* button : E().FindObjectsOfType<engine::Button>()) {
+        engine::GameObject& o = button->gameObject();
+        if (!button->IsInteractable() || !TopmostAt(E(), o, ScreenCentre(o))) continue;
+        // A storage entry's button shows its price.
+        for (auto* label : o.GetComponentsInChildren<engine::TextLabel>()) {
+          const std::string& t = label->text;
+          if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pay = &o;
+        }
+        if (pay) break;
+      }
+      if (!pay) break;
+      Click(*pay);
+      Wait(2.4);
+      ++repaired;
+    }
+    ClickHandler("OnPressCloseStroagePanel");
+    Frames(5);
+    return repaired > 0;
+  }
+
+  // Takes a tool from the bench, putting down what is carried first.
+  bool TakeTool(const std::string& tool) {
+    const char* button = tool == "Sanding Tool" ? "OnPointerDownRust" : "OnPointerDownPaint";
+    if (ReachableButton(E(), button)) return true;
+    PutDownCarried();
+    if (!GoTo(tool, 2.2f)) return false;
+    Press(KeyCode::E);
+    Frames(40);
+    Looking(false);
+    return ReachableButton(E(), button) != nullptr;
+  }
+
+  // Throws what is carried at a bare stretch of wall.
+  void PutDownCarried() {
+    if (!ReachableButton(E(), "OnPointerDownRust") && !ReachableButton(E(), "OnPointerDownPaint"))
+      return;
+    double end = Now() + 6;
+    while (Now() < end) {
+      Sighting c = Eyes().Centre();
+      if (StartsWith(c.name, "Wall") && c.distance > 3 && Eyes().Hovered().empty()) break;
+      TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
+      Frames(1);
+    }
+    Press(KeyCode::E);
+    Frames(30);
+    Looking(false);
+  }
+
+  // Holds the spray over one part, sweeping the crosshair over every spot of it in view, while
+  // the figure falls; true when its stage is done, false when it stalls from here.
+  bool SprayPart(const std::string& name) {
+    float best = 2;
+    double lastGain = Now(), end = Now() + 45;
+    Spray(true);
+    bool finished = false;
+    while (!finished && Now() < end && Now() - lastGain < 5) {
+      auto parts = PartsInView(56, 28, 3.5f);
+      auto it = parts.find(name);
+      if (it == parts.end()) {
+        finished = true;  // its collider went off: no more work accepted
+        break;
+      }
+      // One spot per brush-sized cell of the part's face in view, row by row from the top,
+      // every other row backwards: one sweep with short moves.
+      float nearest = 1e9f;
+      for (const Sighting& spot : it->second) nearest = std::min(nearest, spot.distance);
+      const float cell = std::atan2(0.14f, nearest) * engine::Mathf::Rad2Deg;
+      std::map<std::pair<int, int>, Sighting> cells;
+      for (const Sighting& spot : it->second)
+        cells.try_emplace({-static_cast<int>(std::floor(spot.pitch / cell)),
+                           static_cast<int>(std::floor(spot.yaw / cell))},
+                          spot);
+      std::vector<Sighting> path;
+      int row = 0, lastRow = 0;
+      std::vector<Sighting> line;
+      auto flush = [&] {
+        if (row % 2) std::reverse(line.begin(), line.end());
+        path.insert(path.end(), line.begin(), line.end());
+        line.clear();
+        ++row;
+      };
+      for (const auto& [key, spot] : cells) {
+        if (!line.empty() && key.first != lastRow) flush();
+        lastRow = key.first;
+        line.push_back(spot);
+      }
+      flush();
+      for (const Sighting& spot : path) {
+        AimAt(spot.heading, spot.elevation, 1);
+        Frames(2);
+        AsPlayerEyes eyes = Eyes();
+        if (eyes.Hovered() == name) {
+          float p = eyes.Progress();
+          if (p >= 0 && p < best - 0.002f) {
+            best = p;
+            lastGain = Now();
+          }
+          if (p >= 0 && p < 0.03f) {
+            finished = true;
+            break;
+          }
+        }
+        if (Now() - lastGain > 5) break;
+      }
+    }
+    Spray(false);
+    Looking(false);
+    Note(name + (finished ? " done" : " stalled") + ", left " + std::to_string(best));
+    return finished;
+  }
+
+  // Sands or paints every part that takes it, walking round the tank.
+  void SprayRound(Work work) {
+    const std::string tool = work == Work::Sanding ? "Sanding Tool" : "Painting Gun";
+    if (!TakeTool(tool)) {
+      Note("cannot take the " + tool);
+      return;
+    }
+    ApproachTank();
+    std::set<std::string> settled;  // done, or not this work's turn
+    for (int step = 0; step < 16; ++step) {
+      std::set<std::string> triedHere;
+      for (int guard = 0; guard < 12; ++guard) {
+        auto parts = PartsInView(40, 16, 2.8f);
+        const Sighting* pick = nullptr;
+        std::size_t most = 0;
+        for (const auto& [name, sightings] : parts) {
+          if (settled.contains(name) || triedHere.contains(name)) continue;
+          if (sightings.size() > most) {
+            most = sightings.size();
+            pick = &sightings[sightings.size() / 2];
+          }
+        }
+        if (!pick) break;
+        std::string name = pick->name;
+        triedHere.insert(name);
+        AimAt(pick->heading, pick->elevation);
+        Frames(2);
+        if (Eyes().Hovered() != name) continue;
+        Press(KeyCode::E);
+        Frames(4);
+        std::string answer = Eyes().Instruction();
+        const bool otherWork = StartsWith(answer, "Player needs");
+        if (otherWork || StartsWith(answer, "Task completed")) {
+          settled.insert(name);
+          continue;
+        }
+        if (SprayPart(name)) {
+          // The stage completes 2 s after the surface is clean.
+          Wait(2.5);
+          settled.insert(name);
+        }
+      }
+      Looking(false);
+      Orbit(30);
+    }
+    Looking(false);
+  }
+
+  bool Deliver(int& before, int& after) {
+    before = Eyes().Cash();
+    if (!OpenMailbox()) return false;
+    engine::GameObject* deliver = Labelled("Deliver");
+    if (!deliver) {
+      Note("the mail shows no Deliver button");
+      CloseComputer();
+      return false;
+    }
+    Click(*deliver);
+    Frames(10);
+    std::string answer = Eyes().Instruction();
+    CloseComputer();
+    Frames(5);
+    after = Eyes().Cash();
+    if (after <= before) Note("delivery refused: " + answer);
+    return after > before;
+  }
+
+  void WorkOrder() {
+    for (int round = 0; round < 3; ++round) {
+      ClickHandler("OnPressDisasmbling");
+      auto answers = InteractRound();
+      bool tookOff = false;
+      for (const auto& [name, answer] : answers) tookOff |= answer.empty() || answer == "Disassembly Mode Active";
+      if (tookOff) Wait(1);
+      RepairInStorage();
+      ClickHandler("OnOressAssembly");
+      InteractRound();
+      SprayRound(Work::Sanding);
+      SprayRound(Work::Painting);
+      if (SeeWhatsLeftIsEmpty()) return;
+    }
+  }
+
+  // Presses "See What's Left" and looks round the tank for highlighted parts.
+  bool SeeWhatsLeftIsEmpty() {
+    ApproachTank();
+    for (int step = 0; step < 6; ++step) {
+      ClickHandler("OnPressSeeWhatLeft");
+      Frames(3);
+      for (const Sighting& s : Eyes().Glance(40, 16, 12))
+        if (s.tankPart && s.outlined) {
+          Note("still to work: " + s.name);
+          return false;
+        }
+      Orbit(60);
+    }
+    return true;
+  }
+
+ private:
+  AsPlayerDevice& d_;
+  std::ostream& out_;
+  std::set<KeyCode> held_;
+  bool looking_ = false;
+  bool spraying_ = false;
+};
+
+}  // namespace
+
+int PlayAsPlayer(AsPlayerDevice& device, int orders, std::ostream& out) {
+  auto wallStart = std::chrono::steady_clock::now();
+  Player p(device, out);
+  if (!device.engine() || !p.EnterWorkshop()) {
+    out << "AUTOPLAY orders delivered: 0, the workshop did not open\n";
+    return 1;
+  }
+  int cashStart = p.Eyes().Cash();
+  int delivered = 0;
+  p.WalkToTheMarkedArea();
+  for (int order = 1; order <= orders; ++order) {
+    double start = p.Now();
+    if (!p.AcceptOrder()) break;
+    p.WorkOrder();
+    int before = 0, after = 0;
+    if (!p.Deliver(before, after)) {
+      out << "AUTOPLAY order " << order << " not delivered\n";
+      break;
+    }
+    ++delivered;
+    char line[200];
+    std::snprintf(line, sizeof line, "AUTOPLAY order %d: paid %d (cash %d -> %d), game time %.1f s",
+                  order, after - before, before, after, p.Now() - start);
+    out << line << "\n";
+  }
+  double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  char summary[256];
+  std::snprintf(summary, sizeof summary,
+                "AUTOPLAY orders delivered: %d, cash %d -> %d, game time %.1f s, wall time %.2f s",
+                delivered, cashStart, p.Eyes().Cash(), p.Now(), wall);
+  out << summary << "\n";
+  out.flush();
+  return delivered == orders ? 0 : 1;
+}
+
+int RunAsPlayer(const CommandLine& cl, std::ostream& out) {
+  CommandLine options = cl;
+  if (options.dataDir.empty()) {
+    std::string t = (std::filesystem::temp_directory_path() / "tankworks-asplayer-XXXXXX").string();
+    if (::mkdtemp(t.data())) options.dataDir = t;
+  }
+  ScenarioRunner runner(
+      options,
+      [&options](engine::Engine& e, std::string& err) { return SetUpGame(e, options, err); }, out);
+  runner.CaptureLog(false);
+  if (!runner.Do("start")) return 1;
+  HeadlessDevice device(runner);
+  int status = PlayAsPlayer(device, options.orders, out);
+  runner.Do("quit");
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,168 @@
+#include "app/lib/AsPlayerEyes.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/player/Computer.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/PlayerInteraction.h"
+#include "game/player/Tool.h"
+#include "game/restoration/TankPart.h"
+#include "game/ui/UIController.h"
+#include "platform/outline/Outline.h"
+#include "platform/painting/CoverageCounterComponent.h"
+
+namespace app {
+
+namespace {
+
+std::string Shown(const engine::Ref<engine::TextLabel>& label) {
+  if (!label || !label->gameObject().activeInHierarchy()) return "";
+  return label->text;
+}
+
+// Degrees from the camera's forward axis of a direction, across and up.
+void Angles(const engine::Transform& camera, engine::Vector3 dir, float& yaw, float& pitch) {
+  engine::Vector3 local = engine::Quaternion::Inverse(camera.rotation()) * dir;
+  yaw = std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg;
+  pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) *
+          engine::Mathf::Rad2Deg;
+}
+
+}  // namespace
+
+Sighting AsPlayerEyes::Look(float sx, float sy, float maxDistance) const {
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return {};
+  engine::Ray ray = camera->ScreenPointToRay(engine::Vector2{sx, sy});
+  return Cast(ray.origin, ray.direction, maxDistance);
+}
+
+std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span, int n,
+                                             float maxDistance) const {
+  std::vector<Sighting> out;
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera || n < 1) return out;
+  const engine::Transform& t = camera->transform();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      float a = n == 1 ? 0 : (static_cast<float>(i) / static_cast<float>(n - 1) - 0.5f) * span;
+      float b = n == 1 ? 0 : (static_cast<float>(j) / static_cast<float>(n - 1) - 0.5f) * span;
+      float y = (yaw + a) * engine::Mathf::Deg2Rad, p = (pitch + b) * engine::Mathf::Deg2Rad;
+      engine::Vector3 local{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+      Sighting s = Cast(t.position(), t.rotation() * local, maxDistance);
+      if (!s.name.empty()) out.push_back(std::move(s));
+    }
+  return out;
+}
+
+Sighting AsPlayerEyes::Cast(const engine::Vector3& origin, const engine::Vector3& direction,
+                            float maxDistance) const {
+  Sighting s;
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return s;
+  engine::Ray ray{origin, direction};
+  Angles(camera->transform(), ray.direction, s.yaw, s.pitch);
+  const engine::Vector3 d = ray.direction.normalized();
+  s.heading = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
+  s.elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Mathf::Rad2Deg;
+  auto hit = engine_.Get<engine::PhysicsWorld>().Raycast(ray.origin, ray.direction, maxDistance,
+                                                         engine::QueryTriggers::Ignore);
+  if (!hit || !hit->collider) return s;
+  s.distance = hit->distance;
+  engine::Transform* own = &hit->collider->transform();
+  s.name = own->gameObject().name();
+  for (engine::Transform* t = own; t; t = t->parent()) {
+    engine::GameObject& o = t->gameObject();
+    if (auto* part = o.GetComponent<TankPart>()) {
+      s.name = part->partProperties.partName;
+      s.interactable = s.tankPart = true;
+      auto* outline = o.GetComponent<platform::outline::Outline>();
+      s.outlined = outline && outline->enabled();
+      break;
+    }
+    if (o.GetComponent<Tool>() || o.GetComponent<Computer>()) {
+      s.name = o.name();
+      s.interactable = true;
+      break;
+    }
+  }
+  return s;
+}
+
+std::vector<Sighting> AsPlayerEyes::Glance(int columns, int rows, float maxDistance) const {
+  std::vector<Sighting> out;
+  const float w = static_cast<float>(engine_.screenWidth());
+  const float h = static_cast<float>(engine_.screenHeight());
+  out.reserve(static_cast<std::size_t>(columns * rows));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      float sx = (static_cast<float>(c) + 0.5f) / static_cast<float>(columns) * w;
+      float sy = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows) * h;
+      Sighting s = Look(sx, sy, maxDistance);
+      if (!s.name.empty()) out.push_back(std::move(s));
+    }
+  return out;
+}
+
+Sighting AsPlayerEyes::Centre() const {
+  return Look(static_cast<float>(engine_.screenWidth()) / 2,
+              static_cast<float>(engine_.screenHeight()) / 2, 30);
+}
+
+std::string AsPlayerEyes::Hovered() const {
+  auto* ui = UIController::instance.get();
+  return ui ? Shown(ui->hoverItemNameText) : "";
+}
+
+std::string AsPlayerEyes::Instruction() const {
+  auto* ui = UIController::instance.get();
+  return ui ? Shown(ui->instructionsText) : "";
+}
+
+std::string AsPlayerEyes::Tutorial() const {
+  auto* ui = UIController::instance.get();
+  return ui ? Shown(ui->tutorialPanelText) : "";
+}
+
+int AsPlayerEyes::Cash() const {
+  auto* ui = UIController::instance.get();
+  std::string text = ui ? Shown(ui->cashText) : "";
+  try {
+    return text.empty() ? -1 : std::stoi(text);
+  } catch (...) {
+    return -1;
+  }
+}
+
+float AsPlayerEyes::Progress() const {
+  // The figure the HUD shows beside the hovered part's name.
+  auto* view = PlayerInteraction::instance.get();
+  if (!view || !view->currentInteractingObj) return -1;
+  auto* part = dynamic_cast<TankPart*>(view->currentInteractingObj.get());
+  if (!part) return -1;
+  auto* counter = part->GetComponentInChildren<platform::painting::CoverageCounterComponent>(true);
+  if (!counter || counter->total() <= 0) return -1;
+  float share = static_cast<float>(counter->alphaCount()) / static_cast<float>(counter->total());
+  // Some parts count what is done rather than what is left.
+  return part->inverse ? 1 - share : share;
+}
+
+float AsPlayerEyes::Heading() const {
+  auto* body = FirstPersonController::instance.get();
+  return body ? body->transform().eulerAngles().y : 0;
+}
+
+float AsPlayerEyes::Pitch() const {
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return 0;
+  engine::Vector3 f = camera->transform().forward();
+  return std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * engine::Mathf::Rad2Deg;
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+// Something the player sees at one spot of the screen.
+struct Sighting {
+  // The name a player would give it: a tank part's name, a tool's or the computer's name, or
+  // the scene object's own name for walls, benches and the floor.
+  std::string name;
+  // Where on the screen, as degrees from the view's centre (right and up positive), and the
+  // way the player would face to have it under the crosshair (heading as Heading(), elevation
+  // as Pitch()).
+  float yaw = 0, pitch = 0;
+  float heading = 0, elevation = 0;
+  // How far away it is, in metres.
+  float distance = 0;
+  // A tank part, a tool or the computer: something the player can work on or take.
+  bool interactable = false;
+  bool tankPart = false;
+  // Shown with its outline (hovered, or picked out by "See What's Left").
+  bool outlined = false;
+};
+
+// What the as-player bot knows about the game: only what the screen shows a player. The view is
+// seen as a grid of rays through the screen (the first surface each pixel shows); the heads-up
+// display is read from its labels as they are drawn; the player knows which way they face.
+class AsPlayerEyes {
+ public:
+  explicit AsPlayerEyes(engine::Engine& engine) : engine_(engine) {}
+
+  // Rays through a grid of `columns` x `rows` points spread over the screen (a margin left at
+  // the edges, where the HUD's buttons sit, is still seen); `maxDistance` metres at most.
+  std::vector<Sighting> Glance(int columns, int rows, float maxDistance = 30) const;
+  // What lies at the screen's centre, under the crosshair.
+  Sighting Centre() const;
+  // Rays through a small patch of the screen: `n` x `n` spots spread over `span` degrees round
+  // the spot `yaw`, `pitch` degrees from the centre.
+  std::vector<Sighting> GlanceAt(float yaw, float pitch, float span, int n,
+                                 float maxDistance = 30) const;
+
+  // The hovered object's name plate, "" while it is hidden.
+  std::string Hovered() const;
+  // The one-line instruction, "" while it is hidden.
+  std::string Instruction() const;
+  // The tutorial panel's text, "" while it is hidden.
+  std::string Tutorial() const;
+  // The cash figure on the HUD; -1 when none is shown.
+  int Cash() const;
+  // The share of the hovered part's surface still to work in its current stage (rust left
+  // while sanding, unpainted while painting): 0..1, or -1 when the hovered thing has none.
+  float Progress() const;
+
+  // The player's heading (degrees about the vertical, 0 = north) and the view's pitch (degrees,
+  // up positive).
+  float Heading() const;
+  float Pitch() const;
+
+ private:
+  Sighting Look(float sx, float sy, float maxDistance) const;
+  Sighting Cast(const engine::Vector3& origin, const engine::Vector3& direction,
+                float maxDistance) const;
+
+  engine::Engine& engine_;
+};
+
+}  // namespace app
