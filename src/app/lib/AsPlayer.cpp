@@ -39,6 +39,8 @@ constexpr float kDegreesPerPixel = 0.0625f;
 constexpr float kWorkDistance = 1.7f;
 // The interact button reaches this far (the view ray's length in the workshop is 3.5 m).
 constexpr float kReach = 3.0f;
+// Below this share left a stage is done: the figure then reads done.
+constexpr float kDoneShare = 0.05f;
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -76,6 +78,11 @@ class Player {
              << (mid ? mid->name() : "-") << "\n";
       }
     }
+  }
+
+  // Where the game time goes, when asked for.
+  void Phase(const char* name) {
+    if (std::getenv("TW_ASPLAYER_DEBUG")) out_ << "AS-PLAYER phase " << name << " at " << Now() << "\n";
   }
 
   // --- time ---
@@ -118,6 +125,16 @@ class Player {
     engine::Vector2 centre{static_cast<float>(E().screenWidth()) / 2,
                            static_cast<float>(E().screenHeight()) / 2};
     d_.Mouse(MouseButton::Right, on, centre);
+  }
+  // Interacts with what is hovered and reads the HUD's answer: the instruction line it shows
+  // within a few frames ("" when it shows none). A line still up from before is waited out
+  // first, so an old message is never taken for the answer.
+  std::string InteractAndRead() {
+    double end = Now() + 2.5;
+    while (!Eyes().Instruction().empty() && Now() < end) Frames(1);
+    Press(KeyCode::E);
+    Frames(4);
+    return Eyes().Instruction();
   }
   void Press(KeyCode k) {
     d_.Key(k, true);
@@ -308,7 +325,7 @@ class Player {
   }
 
   // Walks sideways round the tank by about `degrees`, keeping it in front at working distance.
-  void Orbit(float degrees) {
+  void Orbit(float degrees, float distance = kWorkDistance) {
     float turned = 0, last = Eyes().Heading();
     double end = Now() + 12;
     int frame = 0;
@@ -335,7 +352,7 @@ class Player {
         TurnFrame(kMaxTurnPerSecond, -eyes.Pitch());
       } else {
         TurnFrame(centreYaw * 0.5f, (-8 - eyes.Pitch()) * 0.3f);
-        int forward = nearest > kWorkDistance + 0.5f ? 1 : nearest < kWorkDistance - 0.4f ? -1 : 0;
+        int forward = nearest > distance + 0.5f ? 1 : nearest < distance - 0.4f ? -1 : 0;
         Walk(forward, 1);
       }
       if (!Frames(1)) break;
@@ -467,14 +484,13 @@ class Player {
           answers[name] = "hidden";
           continue;
         }
-        Press(KeyCode::E);
-        Frames(4);
-        answers[hovered] = Eyes().Instruction();
+        answers[hovered] = InteractAndRead();
         if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + hovered + ": " + answers[hovered]);
         Wait(0.6);
       }
       Looking(false);
-      Orbit(36);
+      // A little farther out than for spraying: parts on top show over the edges from there.
+      Orbit(36, kWorkDistance + 0.8f);
     }
     Looking(false);
     return answers;
@@ -539,10 +555,13 @@ class Player {
   // the figure falls; true when its stage is done, false when it stalls from here.
   bool SprayPart(const std::string& name) {
     float best = 2;
-    double lastGain = Now(), end = Now() + 45;
+    double end = Now() + 45;
     Spray(true);
     bool finished = false;
-    while (!finished && Now() < end && Now() - lastGain < 5) {
+    // Sweep after sweep while each takes off a noticeable share; what this spot cannot reach
+    // is left for another.
+    for (int pass = 0; pass < 6 && !finished && Now() < end; ++pass) {
+      const float before = best;
       auto parts = PartsInView(56, 28, 3.5f);
       auto it = parts.find(name);
       if (it == parts.end()) {
@@ -553,7 +572,7 @@ class Player {
       // every other row backwards: one sweep with short moves.
       float nearest = 1e9f;
       for (const Sighting& spot : it->second) nearest = std::min(nearest, spot.distance);
-      const float cell = std::atan2(0.14f, nearest) * engine::Mathf::Rad2Deg;
+      const float cell = std::atan2(0.18f, nearest) * engine::Mathf::Rad2Deg;
       std::map<std::pair<int, int>, Sighting> cells;
       for (const Sighting& spot : it->second)
         cells.try_emplace({-static_cast<int>(std::floor(spot.pitch / cell)),
@@ -576,21 +595,22 @@ class Player {
       flush();
       for (const Sighting& spot : path) {
         AimAt(spot.heading, spot.elevation, 1);
-        Frames(2);
+        Frames(1);
         AsPlayerEyes eyes = Eyes();
         if (eyes.Hovered() == name) {
           float p = eyes.Progress();
-          if (p >= 0 && p < best - 0.002f) {
-            best = p;
-            lastGain = Now();
-          }
-          if (p >= 0 && p < 0.03f) {
+          if (p >= 0) best = std::min(best, p);
+          if (p >= 0 && p < kDoneShare) {
             finished = true;
             break;
           }
         }
-        if (Now() - lastGain > 5) break;
       }
+      // The spray takes a moment to land: the last spots' work shows a little later.
+      Frames(20);
+      if (Eyes().Hovered() == name && Eyes().Progress() >= 0) best = std::min(best, Eyes().Progress());
+      finished = finished || best < kDoneShare;
+      if (pass > 0 && before - best < 0.006f) break;
     }
     Spray(false);
     Looking(false);
@@ -626,9 +646,7 @@ class Player {
         AimAt(pick->heading, pick->elevation);
         Frames(2);
         if (Eyes().Hovered() != name) continue;
-        Press(KeyCode::E);
-        Frames(4);
-        std::string answer = Eyes().Instruction();
+        std::string answer = InteractAndRead();
         const bool otherWork = StartsWith(answer, "Player needs");
         if (otherWork || StartsWith(answer, "Task completed")) {
           settled.insert(name);
@@ -667,16 +685,22 @@ class Player {
 
   void WorkOrder() {
     for (int round = 0; round < 3; ++round) {
+      Phase("disassembly");
       ClickHandler("OnPressDisasmbling");
       auto answers = InteractRound();
       bool tookOff = false;
       for (const auto& [name, answer] : answers) tookOff |= answer.empty() || answer == "Disassembly Mode Active";
       if (tookOff) Wait(1);
+      Phase("repair");
       RepairInStorage();
+      Phase("assembly");
       ClickHandler("OnOressAssembly");
       InteractRound();
+      Phase("sanding");
       SprayRound(Work::Sanding);
+      Phase("painting");
       SprayRound(Work::Painting);
+      Phase("check");
       if (SeeWhatsLeftIsEmpty()) return;
     }
   }

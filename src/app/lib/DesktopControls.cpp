@@ -87,8 +87,7 @@ bool DesktopControls::MouseDown(MouseButton button, engine::Vector2 position) {
     return true;
   }
   // The left button sprays only where a finger would land on the view itself.
-  auto* pad = FirstActive<platform::controls::TouchPad>(engine_);
-  if (!pad || !TopmostAt(engine_, pad->gameObject(), position)) return false;
+  if (!OnTheView(engine_, position)) return false;
   return StartSpray(kLeftButton);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvents.h"
+#include "platform/controls/TouchPad.h"
 
 namespace app {
 
@@ -18,6 +19,17 @@ engine::Vector2 ScreenCentre(const engine::GameObject& element) {
 bool TopmostAt(engine::Engine& engine, const engine::GameObject& element, engine::Vector2 point) {
   engine::GameObject* top = engine.Get<engine::UIEvents>().RaycastTop(point);
   return top && (top == &element || top->transform().IsChildOf(element.transform()));
+}
+
+bool OnTheView(engine::Engine& engine, engine::Vector2 point) {
+  bool workshop = false;
+  for (auto* pad : engine.FindObjectsOfType<platform::controls::TouchPad>())
+    workshop |= pad->isActiveAndEnabled();
+  if (!workshop) return false;
+  engine::GameObject* top = engine.Get<engine::UIEvents>().RaycastTop(point);
+  for (engine::Transform* t = top ? &top->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject().GetComponent<platform::controls::TouchPad>()) return true;
+  return top == nullptr;
 }
 
 engine::GameObject* ReachableButton(engine::Engine& engine, std::string_view handler,

@@ -24,4 +24,8 @@ engine::Vector2 ScreenCentre(const engine::GameObject& element);
 // True when the topmost element under the point is `element` or one of its children.
 bool TopmostAt(engine::Engine& engine, const engine::GameObject& element, engine::Vector2 point);
 
+// True in the workshop (a look pad is active) where a finger at the point lands on the view
+// itself: on the look pad, or on no element at all.
+bool OnTheView(engine::Engine& engine, engine::Vector2 point);
+
 }  // namespace app

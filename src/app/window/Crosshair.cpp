@@ -6,25 +6,13 @@
 #include "app/window/UiRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
-#include "platform/controls/TouchPad.h"
 
 namespace app {
-
-namespace {
-
-// The look pad that lies under the screen's centre, uncovered; null when something else does.
-bool ViewUncoveredAt(engine::Engine& engine, engine::Vector2 centre) {
-  for (auto* pad : engine.FindObjectsOfType<platform::controls::TouchPad>())
-    if (pad->isActiveAndEnabled() && TopmostAt(engine, pad->gameObject(), centre)) return true;
-  return false;
-}
-
-}  // namespace
 
 void DrawCrosshair(UiRenderer& ui, engine::Engine& engine, int width, int height) {
   if (width <= 0 || height <= 0 || !engine::Camera::main(engine)) return;
   const engine::Vector2 centre{static_cast<float>(width) / 2, static_cast<float>(height) / 2};
-  if (!ViewUncoveredAt(engine, centre)) return;
+  if (!OnTheView(engine, centre)) return;
   // Sized to the screen's height so it reads the same on a phone and a desktop monitor.
   const float arm = std::max(6.0f, static_cast<float>(height) * 0.014f);
   const float thick = std::max(2.0f, static_cast<float>(height) * 0.003f);

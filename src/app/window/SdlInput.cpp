@@ -51,6 +51,33 @@ engine::KeyCode ToKeyCode(SDL_Keycode k) {
   }
 }
 
+SDL_Keycode ToSdlKey(engine::KeyCode key) {
+  using engine::KeyCode;
+  const int k = static_cast<int>(key);
+  if (k >= static_cast<int>(KeyCode::A) && k <= static_cast<int>(KeyCode::Z))
+    return SDLK_a + (k - static_cast<int>(KeyCode::A));
+  if (k >= static_cast<int>(KeyCode::Alpha0) && k <= static_cast<int>(KeyCode::Alpha9))
+    return SDLK_0 + (k - static_cast<int>(KeyCode::Alpha0));
+  switch (key) {
+    case KeyCode::Space:
+      return SDLK_SPACE;
+    case KeyCode::Return:
+      return SDLK_RETURN;
+    case KeyCode::Escape:
+      return SDLK_ESCAPE;
+    case KeyCode::UpArrow:
+      return SDLK_UP;
+    case KeyCode::DownArrow:
+      return SDLK_DOWN;
+    case KeyCode::LeftArrow:
+      return SDLK_LEFT;
+    case KeyCode::RightArrow:
+      return SDLK_RIGHT;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
+
 namespace {
 
 constexpr int kTouchIdBase = 1;

@@ -29,6 +29,9 @@ std::optional<PointerEvent> ToPointerEvent(const SDL_Event& ev, int drawableWidt
 void FeedPointer(engine::Engine& engine, const PointerEvent& event);
 // The engine's key code of an SDL key; None for keys it does not know.
 engine::KeyCode ToKeyCode(SDL_Keycode key);
+// The SDL key of an engine key code (letters, digits, Space, Return, Escape, the arrows);
+// SDLK_UNKNOWN for others.
+SDL_Keycode ToSdlKey(engine::KeyCode key);
 // Keys go to the engine's key state; the wheel scrolls.
 void FeedKeyOrWheel(engine::Engine& engine, const SDL_Event& ev);
 

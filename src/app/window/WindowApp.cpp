@@ -8,11 +8,14 @@
 #endif
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <memory>
 
+#include "app/lib/AsPlayer.h"
+#include "app/lib/AsPlayerDevice.h"
 #include "app/lib/DesktopControls.h"
 #include "app/lib/GameSetup.h"
 #include "app/lib/HeadlessRunner.h"
@@ -200,6 +203,123 @@ void HandleEvent(Frame& f, const SDL_Event& ev) {
   }
 }
 
+// The window played by the as-player bot: its keys and mouse are SDL events pushed into the
+// window's own queue, so they take the same path as a person's. Frames are fixed 1/60 s steps;
+// the picture is drawn every few frames (the test display renders in software) and written to
+// numbered screenshots every `shotEvery` seconds of game time when a screenshot file is given.
+using WindowFrame = Frame;
+
+class WindowDevice : public AsPlayerDevice {
+ public:
+  WindowDevice(WindowFrame& f, const CommandLine& cl) : f_(f), shotFile_(cl.screenshotFile) {}
+
+  engine::Engine* engine() override { return f_.engine.quitRequested() ? nullptr : &f_.engine; }
+  void Key(engine::KeyCode key, bool down) override {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = SDL_GetWindowID(f_.window.window());
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = ToSdlKey(key);
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(ev.key.keysym.sym);
+    SDL_PushEvent(&ev);
+  }
+  void Mouse(MouseButton button, bool down, engine::Vector2 at) override {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = SDL_GetWindowID(f_.window.window());
+    ev.button.which = 0;
+    ev.button.button = button == MouseButton::Left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    ToWindow(at, ev.button.x, ev.button.y);
+    mouseX_ = ev.button.x;
+    mouseY_ = ev.button.y;
+    if (button == MouseButton::Left) left_ = down;
+    if (button == MouseButton::Right) right_ = down;
+    SDL_PushEvent(&ev);
+  }
+  void MouseMove(engine::Vector2 delta) override {
+    // SDL moves the mouse in whole window pixels: the fractions are carried to the next move.
+    restX_ += delta.x / ScaleX();
+    restY_ -= delta.y / ScaleY();
+    const int dx = static_cast<int>(std::lround(restX_)), dy = static_cast<int>(std::lround(restY_));
+    if (dx == 0 && dy == 0) return;
+    restX_ -= static_cast<float>(dx);
+    restY_ -= static_cast<float>(dy);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = SDL_GetWindowID(f_.window.window());
+    ev.motion.which = 0;
+    ev.motion.state = (left_ ? SDL_BUTTON_LMASK : 0u) | (right_ ? SDL_BUTTON_RMASK : 0u);
+    mouseX_ += dx;
+    mouseY_ += dy;
+    ev.motion.x = mouseX_;
+    ev.motion.y = mouseY_;
+    ev.motion.xrel = dx;
+    ev.motion.yrel = dy;
+    SDL_PushEvent(&ev);
+  }
+  bool Frame() override {
+    if (f_.engine.quitRequested()) return false;
+    f_.window.DrawableSize(f_.width, f_.height);
+    f_.window.WindowSize(f_.windowWidth, f_.windowHeight);
+    f_.engine.SetScreenSize(f_.width, f_.height);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) HandleEvent(f_, ev);
+    if (f_.engine.quitRequested()) return false;
+    f_.engine.Step(kFixedFrame);
+    const bool shot = !shotFile_.empty() && f_.engine.time().time >= nextShot_;
+    if (++frame_ % kDrawEvery == 0 || shot) {
+      f_.view.Draw(f_.engine, f_.width, f_.height);
+      if (shot) {
+        std::string error, file = ShotName(shots_++);
+        if (WriteScreenshot(file, f_.width, f_.height, error))
+          f_.engine.log().Info("Screenshot written to " + file);
+        nextShot_ += kShotEvery;
+      }
+      f_.window.Swap();
+    }
+    return true;
+  }
+  double GameTime() override { return f_.engine.time().time; }
+
+ private:
+  static constexpr int kDrawEvery = 6;
+  static constexpr double kShotEvery = 20;
+
+  float ScaleX() const {
+    return f_.windowWidth > 0 ? static_cast<float>(f_.width) / static_cast<float>(f_.windowWidth)
+                              : 1.0f;
+  }
+  float ScaleY() const {
+    return f_.windowHeight > 0
+               ? static_cast<float>(f_.height) / static_cast<float>(f_.windowHeight)
+               : 1.0f;
+  }
+  void ToWindow(engine::Vector2 at, Sint32& x, Sint32& y) const {
+    x = static_cast<Sint32>(std::lround(at.x / ScaleX()));
+    y = static_cast<Sint32>(std::lround((static_cast<float>(f_.height) - at.y) / ScaleY()));
+  }
+  // FILE.png becomes FILE-003.png.
+  std::string ShotName(int n) const {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", n);
+    auto dot = shotFile_.rfind('.');
+    if (dot == std::string::npos || dot < shotFile_.find_last_of('/') + 1)
+      return shotFile_ + number;
+    return shotFile_.substr(0, dot) + number + shotFile_.substr(dot);
+  }
+
+  WindowFrame& f_;
+  std::string shotFile_;
+  long frame_ = 0;
+  int shots_ = 0;
+  double nextShot_ = 0;
+  bool left_ = false, right_ = false;
+  Sint32 mouseX_ = 0, mouseY_ = 0;
+  float restX_ = 0, restY_ = 0;
+};
+
 void PrintBench(const FrameStats& frames, const FrameStats& steps, int width, int height,
                 int drawCalls) {
   std::printf("Bench: %zu frames at %dx%d on %s\n", frames.count(), width, height,
@@ -239,15 +359,17 @@ struct WindowSession {
 
 int WindowSession::Start(const CommandLine& cl) {
   screenshotFile = cl.screenshotFile;
-  capture = !screenshotFile.empty();
+  // The as-player bot's screenshots are taken along its play, not at the end.
+  capture = !screenshotFile.empty() && !cl.asPlayer;
   bench = cl.benchFrames > 0;
-  interactive = !capture && !bench;
+  interactive = !capture && !bench && !cl.asPlayer;
   std::string error;
   if (!window.Open(cl.windowWidth, cl.windowHeight, false, interactive, error)) {
     // A picture or a timing cannot be had without a window; playing can.
     if (!interactive) {
       std::fprintf(stderr, "tankworks: no window for %s (%s)\n",
-                   capture ? "--screenshot" : "--bench-frames", error.c_str());
+                   cl.asPlayer ? "--as-player" : capture ? "--screenshot" : "--bench-frames",
+                   error.c_str());
       return 1;
     }
     std::fprintf(stderr, "tankworks: no window (%s); running headless\n", error.c_str());
@@ -376,6 +498,12 @@ int RunWindow(const CommandLine& cl, const std::function<void(engine::Engine&)>&
       session.release(), 0, false);
   return 0;
 #else
+  if (cl.asPlayer) {
+    WindowDevice device(*session->f, cl);
+    const int status = PlayAsPlayer(device, cl.orders, std::cout);
+    session->Finish();
+    return status;
+  }
   while (session->Turn()) {
   }
   session->Finish();
