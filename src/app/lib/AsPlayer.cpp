@@ -82,7 +82,8 @@ class Player {
 
   // Where the game time goes, when asked for.
   void Phase(const char* name) {
-    if (std::getenv("TW_ASPLAYER_DEBUG")) out_ << "AS-PLAYER phase " << name << " at " << Now() << "\n";
+    if (std::getenv("TW_ASPLAYER_DEBUG"))
+      out_ << "AS-PLAYER phase " << name << " at " << Now() << "\n";
   }
 
   // --- time ---
@@ -161,7 +162,8 @@ class Player {
       engine::GameObject& o = button->gameObject();
       if (!button->IsInteractable()) continue;
       bool shows = false;
-      for (auto* label : o.GetComponentsInChildren<engine::TextLabel>()) shows |= label->text == text;
+      for (auto* label : o.GetComponentsInChildren<engine::TextLabel>())
+        shows |= label->text == text;
       if (shows && TopmostAt(E(), o, ScreenCentre(o))) return &o;
     }
     return nullptr;
@@ -205,7 +207,8 @@ class Player {
   static const Sighting* Nearest(const std::vector<Sighting>& seen, const std::string& name) {
     const Sighting* best = nullptr;
     for (const Sighting& s : seen)
-      if (s.name == name && (!best || std::hypot(s.yaw, s.pitch) < std::hypot(best->yaw, best->pitch)))
+      if (s.name == name &&
+          (!best || std::hypot(s.yaw, s.pitch) < std::hypot(best->yaw, best->pitch)))
         best = &s;
     return best;
   }
@@ -497,7 +500,8 @@ class Player {
   }
 
   bool RepairInStorage() {
-    if (!ClickHandler("OnPressTankPartsPanel") && !ClickHandler("OnPressStoragePanel")) return false;
+    if (!ClickHandler("OnPressTankPartsPanel") && !ClickHandler("OnPressStoragePanel"))
+      return false;
     Frames(5);
     int repaired = 0;
     for (int guard = 0; guard < 40; ++guard) {
@@ -508,7 +512,8 @@ class Player {
         // A storage entry's button shows its price.
         for (auto* label : o.GetComponentsInChildren<engine::TextLabel>()) {
           const std::string& t = label->text;
-          if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+          if (!t.empty() &&
+              std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
             pay = &o;
         }
         if (pay) break;
@@ -608,7 +613,8 @@ class Player {
       }
       // The spray takes a moment to land: the last spots' work shows a little later.
       Frames(20);
-      if (Eyes().Hovered() == name && Eyes().Progress() >= 0) best = std::min(best, Eyes().Progress());
+      if (Eyes().Hovered() == name && Eyes().Progress() >= 0)
+        best = std::min(best, Eyes().Progress());
       finished = finished || best < kDoneShare;
       if (pass > 0 && before - best < 0.006f) break;
     }
@@ -689,7 +695,8 @@ class Player {
       ClickHandler("OnPressDisasmbling");
       auto answers = InteractRound();
       bool tookOff = false;
-      for (const auto& [name, answer] : answers) tookOff |= answer.empty() || answer == "Disassembly Mode Active";
+      for (const auto& [name, answer] : answers)
+        tookOff |= answer.empty() || answer == "Disassembly Mode Active";
       if (tookOff) Wait(1);
       Phase("repair");
       RepairInStorage();
@@ -756,8 +763,7 @@ int PlayAsPlayer(AsPlayerDevice& device, int orders, std::ostream& out) {
                   order, after - before, before, after, p.Now() - start);
     out << line << "\n";
   }
-  double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   char summary[256];
   std::snprintf(summary, sizeof summary,
                 "AUTOPLAY orders delivered: %d, cash %d -> %d, game time %.1f s, wall time %.2f s",

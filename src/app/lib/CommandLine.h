@@ -24,7 +24,7 @@ struct CommandLine {
   int windowHeight = 720;
   bool quiet = false;
   bool asPlayer = false;  // autoplay or window: the bot plays only through a person's inputs
-  bool verbose = false;  // autoplay: the whole log on the console instead of a progress line
+  bool verbose = false;   // autoplay: the whole log on the console instead of a progress line
 
   // A scenario with a screenshot or a bench is played in the window, then drawn.
   bool NeedsWindow() const {

@@ -242,7 +242,8 @@ class WindowDevice : public AsPlayerDevice {
     // SDL moves the mouse in whole window pixels: the fractions are carried to the next move.
     restX_ += delta.x / ScaleX();
     restY_ -= delta.y / ScaleY();
-    const int dx = static_cast<int>(std::lround(restX_)), dy = static_cast<int>(std::lround(restY_));
+    const int dx = static_cast<int>(std::lround(restX_)),
+              dy = static_cast<int>(std::lround(restY_));
     if (dx == 0 && dy == 0) return;
     restX_ -= static_cast<float>(dx);
     restY_ -= static_cast<float>(dy);
@@ -284,7 +285,7 @@ class WindowDevice : public AsPlayerDevice {
   double GameTime() override { return f_.engine.time().time; }
 
  private:
-  static constexpr int kDrawEvery = 6;
+  static constexpr int kDrawEvery = 12;
   static constexpr double kShotEvery = 20;
 
   float ScaleX() const {
@@ -292,9 +293,8 @@ class WindowDevice : public AsPlayerDevice {
                               : 1.0f;
   }
   float ScaleY() const {
-    return f_.windowHeight > 0
-               ? static_cast<float>(f_.height) / static_cast<float>(f_.windowHeight)
-               : 1.0f;
+    return f_.windowHeight > 0 ? static_cast<float>(f_.height) / static_cast<float>(f_.windowHeight)
+                               : 1.0f;
   }
   void ToWindow(engine::Vector2 at, Sint32& x, Sint32& y) const {
     x = static_cast<Sint32>(std::lround(at.x / ScaleX()));
@@ -368,7 +368,9 @@ int WindowSession::Start(const CommandLine& cl) {
     // A picture or a timing cannot be had without a window; playing can.
     if (!interactive) {
       std::fprintf(stderr, "tankworks: no window for %s (%s)\n",
-                   cl.asPlayer ? "--as-player" : capture ? "--screenshot" : "--bench-frames",
+                   cl.asPlayer ? "--as-player"
+                   : capture   ? "--screenshot"
+                               : "--bench-frames",
                    error.c_str());
       return 1;
     }
