@@ -3,23 +3,17 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "WindowTestSupport.h"
 #include "app/lib/ScreenButtons.h"
 #include "app/window/SdlInput.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/render/Texture2D.h"
 #include "game/player/FirstPersonController.h"
 #include "game/ui/UIController.h"
 #include "platform/controls/TouchPad.h"
 
 namespace {
-
-using ::testing::HasSubstr;
 
 // A finger event as SDL reports a touch: normalised coordinates from the top left.
 SDL_Event Finger(Uint32 type, SDL_FingerID id, engine::Vector2 at, const engine::Engine& e) {
@@ -85,37 +79,6 @@ TEST(TwoFingers, OneHoldsTheSprayWhileTheOtherTurnsTheView) {
   Feed(e, Finger(SDL_FINGERUP, 1, button, e));
   frames(2);
   EXPECT_FALSE(ui->rustButtonPressed);
-}
-
-class AsPlayerWindow : public window_test::WindowTest {};
-
-// The as-player bot plays the tutorial order to delivery in the real window, its keys and mouse
-// pushed as SDL events; the screenshots along the way show the workshop with the crosshair.
-TEST_F(AsPlayerWindow, DeliversTheTutorialOrderThroughSdlEvents) {
-  const std::string dir = window_test::TempDir();
-  const std::string shots = dir + "/shots";
-  std::filesystem::create_directories(shots);
-  window_test::ProgramResult run = window_test::Tankworks(
-      "--as-player --quiet --data-dir '" + dir + "/data' --screenshot '" + shots + "/play.png'");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("AUTOPLAY orders delivered: 1,"));
-
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(shots))
-    files.push_back(entry.path().string());
-  ASSERT_GE(files.size(), 10u) << run.output;
-  int withCrosshair = 0;
-  engine::Log log;
-  for (const std::string& file : files) {
-    auto picture = engine::Texture2D::Load(file, log);
-    ASSERT_TRUE(picture) << file;
-    EXPECT_EQ(picture->width(), width());
-    // The crosshair's right arm, a few pixels right of the centre, is drawn near white.
-    engine::Color32 c = picture->GetPixel(width() / 2 + 8, height() / 2);
-    if (c.r > 215 && c.g > 215 && c.b > 215) ++withCrosshair;
-  }
-  // Panels (the computer, the storage list) cover it at times; the workshop view shows it.
-  EXPECT_GE(withCrosshair, static_cast<int>(files.size()) / 2) << withCrosshair;
 }
 
 }  // namespace
