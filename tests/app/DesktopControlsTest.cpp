@@ -52,7 +52,7 @@ class DesktopControlsTest : public ::testing::Test {
   }
 
   engine::Engine& engine() { return *runner_->engine(); }
-  engine::Transform& body() { return FirstPersonController::instance->transform(); }
+  engine::Transform& body() { return game::FirstPersonController::instance->transform(); }
   float Yaw() { return body().eulerAngles().y; }
   void Frames(int n) { runner_->Frames(n); }
 
@@ -105,7 +105,7 @@ TEST_F(DesktopControlsTest, RightButtonLooksAndAOneFrameFlickTurnsItsWholeDistan
   // At the default sensitivities (the view's 2, the pad's 1, nothing added by the settings
   // slider) a pixel of look-pad travel turns the body an eighth of a degree: a 160-pixel flick
   // within one frame is 20 degrees, in that frame.
-  FirstPersonController::instance->UpdateSensitivity(0);
+  game::FirstPersonController::instance->UpdateSensitivity(0);
   EXPECT_TRUE(controls_->MouseDown(Button::Right, {900, 400}));
   Frames(1);
   ASSERT_TRUE(controls_->looking());
@@ -138,11 +138,11 @@ TEST_F(DesktopControlsTest, SprayHeldByMouseOrSpaceWhileTheViewTurns) {
   controls_->KeyDown(KeyCode::E);
   Frames(40);
   ASSERT_EQ(runner_->Ask("carried"), "Sanding Tool");
-  auto* ui = UIController::instance.get();
+  auto* ui = game::UIController::instance.get();
   ASSERT_TRUE(ui);
 
   // Degrees of turn per pixel of look-pad travel at the view's sensitivity.
-  const float perPixel = 0.0625f * FirstPersonController::instance->m_MouseLook.XSensitivity;
+  const float perPixel = 0.0625f * game::FirstPersonController::instance->m_MouseLook.XSensitivity;
   for (bool bySpace : {true, false}) {
     bool taken = bySpace ? controls_->KeyDown(KeyCode::Space)
                          : controls_->MouseDown(Button::Left, {900, 400});

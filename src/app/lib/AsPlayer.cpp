@@ -66,7 +66,7 @@ class Player {
   void Note(const std::string& s) {
     out_ << "AS-PLAYER " << s << "\n";
     if (std::getenv("TW_ASPLAYER_DEBUG")) {
-      auto* b = FirstPersonController::instance.get();
+      auto* b = game::FirstPersonController::instance.get();
       if (b) {
         auto p = b->transform().position();
         out_ << "   at " << p.x << " " << p.y << " " << p.z << " heading " << Eyes().Heading()
@@ -179,7 +179,7 @@ class Player {
       dpitch *= limit / len;
     }
     float sx = 2, sy = 2, padX = 1, padY = 1;
-    if (auto* body = FirstPersonController::instance.get()) {
+    if (auto* body = game::FirstPersonController::instance.get()) {
       sx = body->m_MouseLook.XSensitivity;
       sy = body->m_MouseLook.YSensitivity;
     }

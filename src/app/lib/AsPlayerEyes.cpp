@@ -79,14 +79,14 @@ Sighting AsPlayerEyes::Cast(const engine::Vector3& origin, const engine::Vector3
   s.name = own->gameObject().name();
   for (engine::Transform* t = own; t; t = t->parent()) {
     engine::GameObject& o = t->gameObject();
-    if (auto* part = o.GetComponent<TankPart>()) {
+    if (auto* part = o.GetComponent<game::TankPart>()) {
       s.name = part->partProperties.partName;
       s.interactable = s.tankPart = true;
       auto* outline = o.GetComponent<platform::outline::Outline>();
       s.outlined = outline && outline->enabled();
       break;
     }
-    if (o.GetComponent<Tool>() || o.GetComponent<Computer>()) {
+    if (o.GetComponent<game::Tool>() || o.GetComponent<game::Computer>()) {
       s.name = o.name();
       s.interactable = true;
       break;
@@ -116,22 +116,22 @@ Sighting AsPlayerEyes::Centre() const {
 }
 
 std::string AsPlayerEyes::Hovered() const {
-  auto* ui = UIController::instance.get();
+  auto* ui = game::UIController::instance.get();
   return ui ? Shown(ui->hoverItemNameText) : "";
 }
 
 std::string AsPlayerEyes::Instruction() const {
-  auto* ui = UIController::instance.get();
+  auto* ui = game::UIController::instance.get();
   return ui ? Shown(ui->instructionsText) : "";
 }
 
 std::string AsPlayerEyes::Tutorial() const {
-  auto* ui = UIController::instance.get();
+  auto* ui = game::UIController::instance.get();
   return ui ? Shown(ui->tutorialPanelText) : "";
 }
 
 int AsPlayerEyes::Cash() const {
-  auto* ui = UIController::instance.get();
+  auto* ui = game::UIController::instance.get();
   std::string text = ui ? Shown(ui->cashText) : "";
   try {
     return text.empty() ? -1 : std::stoi(text);
@@ -142,9 +142,9 @@ int AsPlayerEyes::Cash() const {
 
 float AsPlayerEyes::Progress() const {
   // The figure the HUD shows beside the hovered part's name.
-  auto* view = PlayerInteraction::instance.get();
+  auto* view = game::PlayerInteraction::instance.get();
   if (!view || !view->currentInteractingObj) return -1;
-  auto* part = dynamic_cast<TankPart*>(view->currentInteractingObj.get());
+  auto* part = dynamic_cast<game::TankPart*>(view->currentInteractingObj.get());
   if (!part) return -1;
   auto* counter = part->GetComponentInChildren<platform::painting::CoverageCounterComponent>(true);
   if (!counter || counter->total() <= 0) return -1;
@@ -154,7 +154,7 @@ float AsPlayerEyes::Progress() const {
 }
 
 float AsPlayerEyes::Heading() const {
-  auto* body = FirstPersonController::instance.get();
+  auto* body = game::FirstPersonController::instance.get();
   return body ? body->transform().eulerAngles().y : 0;
 }
 

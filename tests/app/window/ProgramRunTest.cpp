@@ -16,8 +16,26 @@ namespace {
 
 using ::testing::HasSubstr;
 
-using window_test::ProgramResult;
-using window_test::Tankworks;
+struct ProgramResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the game's own binary with `args` (after `env`, a prefix such as "env -u DISPLAY"),
+// stdout and stderr together.
+ProgramResult Tankworks(const std::string& args, const std::string& env = "") {
+  ProgramResult run;
+  const std::string command =
+      env + (env.empty() ? "" : " ") + "'" + TW_TANKWORKS_BINARY + "' " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
 
 std::string WriteScript(const std::string& dir, const std::string& text) {
   const std::string path = dir + "/play.scn";

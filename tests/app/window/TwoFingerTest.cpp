@@ -54,8 +54,8 @@ TEST(TwoFingers, OneHoldsTheSprayWhileTheOtherTurnsTheView) {
   ASSERT_FALSE(pads.empty());
   const engine::Vector2 button = app::ScreenCentre(*rust);
   engine::Vector2 look = app::ScreenCentre(pads.front()->gameObject());
-  auto* ui = UIController::instance.get();
-  auto* body = FirstPersonController::instance.get();
+  auto* ui = game::UIController::instance.get();
+  auto* body = game::FirstPersonController::instance.get();
   ASSERT_TRUE(ui && body);
   const float perPixel = 0.0625f * body->m_MouseLook.XSensitivity * pads.front()->Xsensitivity;
 

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-
-#include <sys/wait.h>
 
 #include "app/lib/GameSetup.h"
 #include "app/lib/ScenarioScript.h"
@@ -115,20 +112,6 @@ std::unique_ptr<PlayedGame> Play(const std::string& text, const std::string& dat
   game->runner->KeepGameAfterScript(true);
   game->status = game->runner->Run(*script);
   return game;
-}
-
-ProgramResult Tankworks(const std::string& args, const std::string& env) {
-  ProgramResult run;
-  const std::string command =
-      env + (env.empty() ? "" : " ") + "'" + TW_TANKWORKS_BINARY + "' " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
 }
 
 std::string TempDir() {

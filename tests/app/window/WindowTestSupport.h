@@ -69,14 +69,6 @@ struct PlayedGame {
 };
 std::unique_ptr<PlayedGame> Play(const std::string& script, const std::string& dataDir);
 
-// The game's own binary run to its end: exit status, and stdout and stderr together.
-struct ProgramResult {
-  int status = -1;
-  std::string output;
-};
-// Runs it with `args` (after `env`, a prefix such as "env -u DISPLAY").
-ProgramResult Tankworks(const std::string& args, const std::string& env = "");
-
 // A fresh folder under the system's temporary folder.
 std::string TempDir();
 
