@@ -467,7 +467,7 @@ class Player {
     ApproachTank();
     for (int step = 0; step < 10; ++step) {
       for (int guard = 0; guard < 12; ++guard) {
-        auto parts = PartsInView(40, 16, kReach);
+        auto parts = PartsInView(40, 16, kReach + 0.4f);
         const Sighting* pick = nullptr;
         for (const auto& [name, sightings] : parts) {
           if (answers.contains(name)) continue;
@@ -690,7 +690,7 @@ class Player {
   }
 
   void WorkOrder() {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 6; ++round) {
       Phase("disassembly");
       ClickHandler("OnPressDisasmbling");
       auto answers = InteractRound();
