@@ -41,6 +41,14 @@ constexpr float kWorkDistance = 1.7f;
 constexpr float kReach = 3.0f;
 // Below this share left a stage is done: the figure then reads done.
 constexpr float kDoneShare = 0.05f;
+// Sweeps over a part from one spot when the name plate shows no figure to judge by.
+constexpr int kBlindPasses = 3;
+
+// The part's answer to E says its surface stage is over: it asks for the next stage's tool, or
+// it is done.
+bool StageMovedOn(const std::string& answer) {
+  return answer.rfind("Player needs", 0) == 0 || answer.rfind("Task completed", 0) == 0;
+}
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -613,14 +621,27 @@ class Player {
       }
       // The spray takes a moment to land: the last spots' work shows a little later.
       Frames(20);
-      if (Eyes().Hovered() == name && Eyes().Progress() >= 0)
-        best = std::min(best, Eyes().Progress());
+      const bool figure = Eyes().Hovered() == name && Eyes().Progress() >= 0;
+      if (figure) best = std::min(best, Eyes().Progress());
       finished = finished || best < kDoneShare;
+      if (finished) break;
+      if (best > 1) {
+        // No figure on the name plate: the part's answer to E tells whether its stage moved on
+        // (the next stage's tool is asked for, or the part reports done).
+        Looking(false);
+        if (Eyes().Hovered() == name && StageMovedOn(InteractAndRead())) {
+          finished = true;
+          break;
+        }
+        if (pass + 1 >= kBlindPasses) break;
+        continue;
+      }
       if (pass > 0 && before - best < 0.006f) break;
     }
     Spray(false);
     Looking(false);
-    Note(name + (finished ? " done" : " stalled") + ", left " + std::to_string(best));
+    Note(name + (finished ? " done" : " stalled") +
+         (best <= 1 ? ", left " + std::to_string(best) : std::string()));
     return finished;
   }
 

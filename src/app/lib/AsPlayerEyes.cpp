@@ -1,6 +1,9 @@
 #include "app/lib/AsPlayerEyes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Mathf.h"
@@ -10,12 +13,10 @@
 #include "engine/ui/Text.h"
 #include "game/player/Computer.h"
 #include "game/player/FirstPersonController.h"
-#include "game/player/PlayerInteraction.h"
 #include "game/player/Tool.h"
 #include "game/restoration/TankPart.h"
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
-#include "platform/painting/CoverageCounterComponent.h"
 
 namespace app {
 
@@ -35,6 +36,33 @@ void Angles(const engine::Transform& camera, engine::Vector3 dir, float& yaw, fl
 }
 
 }  // namespace
+
+NamePlate SplitPlate(const std::string& plate) {
+  NamePlate out{plate, -1};
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && std::string(" \t-:(,").find(s.back()) != std::string::npos) s.pop_back();
+    return s;
+  };
+  std::string s = plate;
+  while (!s.empty() && (s.back() == ' ' || s.back() == ')')) s.pop_back();
+  if (s.size() >= 4 && s.compare(s.size() - 4, 4, "done") == 0) {
+    out.name = trimmed(s.substr(0, s.size() - 4));
+    out.left = 0;
+    return out;
+  }
+  if (s.empty() || s.back() != '%') return out;
+  std::size_t end = s.size() - 1;
+  while (end > 0 && s[end - 1] == ' ') --end;
+  std::size_t begin = end;
+  while (begin > 0 &&
+         (std::isdigit(static_cast<unsigned char>(s[begin - 1])) || s[begin - 1] == '.'))
+    --begin;
+  if (begin == end || (begin > 0 && s[begin - 1] != ' ' && s[begin - 1] != '(')) return out;
+  float percent = std::strtof(s.substr(begin, end - begin).c_str(), nullptr);
+  out.name = trimmed(s.substr(0, begin));
+  out.left = std::clamp(percent / 100, 0.0f, 1.0f);
+  return out;
+}
 
 Sighting AsPlayerEyes::Look(float sx, float sy, float maxDistance) const {
   engine::Camera* camera = engine::Camera::main(engine_);
@@ -115,9 +143,13 @@ Sighting AsPlayerEyes::Centre() const {
               static_cast<float>(engine_.screenHeight()) / 2, 30);
 }
 
-std::string AsPlayerEyes::Hovered() const {
+std::string AsPlayerEyes::Plate() const {
   auto* ui = game::UIController::instance.get();
   return ui ? Shown(ui->hoverItemNameText) : "";
+}
+
+std::string AsPlayerEyes::Hovered() const {
+  return SplitPlate(Plate()).name;
 }
 
 std::string AsPlayerEyes::Instruction() const {
@@ -141,16 +173,7 @@ int AsPlayerEyes::Cash() const {
 }
 
 float AsPlayerEyes::Progress() const {
-  // The figure the HUD shows beside the hovered part's name.
-  auto* view = game::PlayerInteraction::instance.get();
-  if (!view || !view->currentInteractingObj) return -1;
-  auto* part = dynamic_cast<game::TankPart*>(view->currentInteractingObj.get());
-  if (!part) return -1;
-  auto* counter = part->GetComponentInChildren<platform::painting::CoverageCounterComponent>(true);
-  if (!counter || counter->total() <= 0) return -1;
-  float share = static_cast<float>(counter->alphaCount()) / static_cast<float>(counter->total());
-  // Some parts count what is done rather than what is left.
-  return part->inverse ? 1 - share : share;
+  return SplitPlate(Plate()).left;
 }
 
 float AsPlayerEyes::Heading() const {

@@ -31,6 +31,15 @@ struct Sighting {
   bool outlined = false;
 };
 
+// The hovered object's name plate read apart: the name, and the figure shown beside it while a
+// surface is worked ("Scout Hull 34 %", "Scout Hull (34 %)", "Scout Hull done"): the share
+// still to work, 0..1, or -1 when the plate shows no figure.
+struct NamePlate {
+  std::string name;
+  float left = -1;
+};
+NamePlate SplitPlate(const std::string& plate);
+
 // What the as-player bot knows about the game: only what the screen shows a player. The view is
 // seen as a grid of rays through the screen (the first surface each pixel shows); the heads-up
 // display is read from its labels as they are drawn; the player knows which way they face.
@@ -48,7 +57,9 @@ class AsPlayerEyes {
   std::vector<Sighting> GlanceAt(float yaw, float pitch, float span, int n,
                                  float maxDistance = 30) const;
 
-  // The hovered object's name plate, "" while it is hidden.
+  // The hovered object's name plate as shown, "" while it is hidden.
+  std::string Plate() const;
+  // The name on it, without the figure.
   std::string Hovered() const;
   // The one-line instruction, "" while it is hidden.
   std::string Instruction() const;
@@ -57,7 +68,8 @@ class AsPlayerEyes {
   // The cash figure on the HUD; -1 when none is shown.
   int Cash() const;
   // The share of the hovered part's surface still to work in its current stage (rust left
-  // while sanding, unpainted while painting): 0..1, or -1 when the hovered thing has none.
+  // while sanding, unpainted while painting) as its name plate shows it: 0..1, or -1 when the
+  // plate shows no figure.
   float Progress() const;
 
   // The player's heading (degrees about the vertical, 0 = north) and the view's pitch (degrees,
