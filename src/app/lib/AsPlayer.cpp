@@ -186,17 +186,21 @@ class Player {
       dyaw *= limit / len;
       dpitch *= limit / len;
     }
-    float sx = 2, sy = 2, padX = 1, padY = 1;
-    if (auto* body = game::FirstPersonController::instance.get()) {
-      sx = body->m_MouseLook.XSensitivity;
-      sy = body->m_MouseLook.YSensitivity;
-    }
-    for (auto* pad : E().FindObjectsOfType<platform::controls::TouchPad>()) {
-      padX = pad->Xsensitivity;
-      padY = pad->Ysensitivity;
+    // The settings' sensitivities, as the player set them, looked up again now and then.
+    if (sensitivityAge_-- <= 0) {
+      sensitivityAge_ = 60;
+      sensitivity_ = {2, 2};
+      if (auto* body = game::FirstPersonController::instance.get())
+        sensitivity_ = {body->m_MouseLook.XSensitivity, body->m_MouseLook.YSensitivity};
+      for (auto* pad : E().FindObjectsOfType<platform::controls::TouchPad>()) {
+        sensitivity_.x *= pad->Xsensitivity;
+        sensitivity_.y *= pad->Ysensitivity;
+        break;
+      }
     }
     Looking(true);
-    d_.MouseMove({dyaw / (kDegreesPerPixel * sx * padX), dpitch / (kDegreesPerPixel * sy * padY)});
+    d_.MouseMove(
+        {dyaw / (kDegreesPerPixel * sensitivity_.x), dpitch / (kDegreesPerPixel * sensitivity_.y)});
   }
   // Turns until the crosshair points along (heading, elevation); false after `seconds`.
   bool AimAt(float heading, float elevation, double seconds = 3) {
@@ -755,6 +759,8 @@ class Player {
   std::set<KeyCode> held_;
   bool looking_ = false;
   bool spraying_ = false;
+  engine::Vector2 sensitivity_{2, 2};
+  int sensitivityAge_ = 0;
 };
 
 }  // namespace

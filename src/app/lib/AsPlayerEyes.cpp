@@ -64,11 +64,10 @@ NamePlate SplitPlate(const std::string& plate) {
   return out;
 }
 
-Sighting AsPlayerEyes::Look(float sx, float sy, float maxDistance) const {
-  engine::Camera* camera = engine::Camera::main(engine_);
-  if (!camera) return {};
-  engine::Ray ray = camera->ScreenPointToRay(engine::Vector2{sx, sy});
-  return Cast(ray.origin, ray.direction, maxDistance);
+Sighting AsPlayerEyes::Look(const engine::Camera& camera, float sx, float sy,
+                            float maxDistance) const {
+  engine::Ray ray = camera.ScreenPointToRay(engine::Vector2{sx, sy});
+  return Cast(camera, ray.origin, ray.direction, maxDistance);
 }
 
 std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span, int n,
@@ -83,19 +82,17 @@ std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span,
       float b = n == 1 ? 0 : (static_cast<float>(j) / static_cast<float>(n - 1) - 0.5f) * span;
       float y = (yaw + a) * engine::Mathf::Deg2Rad, p = (pitch + b) * engine::Mathf::Deg2Rad;
       engine::Vector3 local{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
-      Sighting s = Cast(t.position(), t.rotation() * local, maxDistance);
+      Sighting s = Cast(*camera, t.position(), t.rotation() * local, maxDistance);
       if (!s.name.empty()) out.push_back(std::move(s));
     }
   return out;
 }
 
-Sighting AsPlayerEyes::Cast(const engine::Vector3& origin, const engine::Vector3& direction,
-                            float maxDistance) const {
+Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3& origin,
+                            const engine::Vector3& direction, float maxDistance) const {
   Sighting s;
-  engine::Camera* camera = engine::Camera::main(engine_);
-  if (!camera) return s;
   engine::Ray ray{origin, direction};
-  Angles(camera->transform(), ray.direction, s.yaw, s.pitch);
+  Angles(camera.transform(), ray.direction, s.yaw, s.pitch);
   const engine::Vector3 d = ray.direction.normalized();
   s.heading = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
   s.elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Mathf::Rad2Deg;
@@ -125,6 +122,8 @@ Sighting AsPlayerEyes::Cast(const engine::Vector3& origin, const engine::Vector3
 
 std::vector<Sighting> AsPlayerEyes::Glance(int columns, int rows, float maxDistance) const {
   std::vector<Sighting> out;
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return out;
   const float w = static_cast<float>(engine_.screenWidth());
   const float h = static_cast<float>(engine_.screenHeight());
   out.reserve(static_cast<std::size_t>(columns * rows));
@@ -132,14 +131,16 @@ std::vector<Sighting> AsPlayerEyes::Glance(int columns, int rows, float maxDista
     for (int c = 0; c < columns; ++c) {
       float sx = (static_cast<float>(c) + 0.5f) / static_cast<float>(columns) * w;
       float sy = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows) * h;
-      Sighting s = Look(sx, sy, maxDistance);
+      Sighting s = Look(*camera, sx, sy, maxDistance);
       if (!s.name.empty()) out.push_back(std::move(s));
     }
   return out;
 }
 
 Sighting AsPlayerEyes::Centre() const {
-  return Look(static_cast<float>(engine_.screenWidth()) / 2,
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return {};
+  return Look(*camera, static_cast<float>(engine_.screenWidth()) / 2,
               static_cast<float>(engine_.screenHeight()) / 2, 30);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
+class Camera;
 class Engine;
 class GameObject;
 }  // namespace engine
@@ -78,9 +79,9 @@ class AsPlayerEyes {
   float Pitch() const;
 
  private:
-  Sighting Look(float sx, float sy, float maxDistance) const;
-  Sighting Cast(const engine::Vector3& origin, const engine::Vector3& direction,
-                float maxDistance) const;
+  Sighting Look(const engine::Camera& camera, float sx, float sy, float maxDistance) const;
+  Sighting Cast(const engine::Camera& camera, const engine::Vector3& origin,
+                const engine::Vector3& direction, float maxDistance) const;
 
   engine::Engine& engine_;
 };
