@@ -17,6 +17,7 @@
 #include "engine/render/RenderSettings.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/Rotate.h"
 #include "game/player/Tool.h"
 #include "game/player/ToolPickup.h"
 #include "game/restoration/SurfacePainting.h"
@@ -155,6 +156,23 @@ void Fittings(engine::Engine& e) {
   band->GetComponent<engine::MeshRenderer>()->castShadows = false;
 }
 
+// An amber warning lamp over the roller door: its reflector turns behind the lens.
+void DoorBeacon(engine::Engine& e) {
+  const Vector3 at{3.4f, 6.35f, 18.4f};
+  Prop(e, "Door Beacon Base", PrimitiveType::Cylinder, {0.3f, 0.12f, 0.3f}, at,
+       {0.15f, 0.15f, 0.16f}, nullptr, false);
+  auto* lens = Prop(e, "Door Beacon Lens", PrimitiveType::Cylinder, {0.24f, 0.26f, 0.24f},
+                    at + Vector3{0, 0.19f, 0}, {0.9f, 0.5f, 0.08f}, nullptr, false);
+  lens->GetComponent<engine::MeshRenderer>()->sharedMaterial()->setEmission(
+      true, {0.45f, 0.22f, 0.02f, 1});
+  auto* reflector = Prop(e, "Door Beacon Reflector", PrimitiveType::Box, {0.34f, 0.16f, 0.05f},
+                         at + Vector3{0, 0.19f, 0}, {1, 0.75f, 0.25f}, nullptr, false);
+  auto* shine = reflector->GetComponent<engine::MeshRenderer>();
+  shine->sharedMaterial()->setEmission(true, {1, 0.7f, 0.2f, 1});
+  shine->castShadows = false;
+  reflector->AddComponent<game::Rotate>();
+}
+
 void Room(engine::Engine& e) {
   auto& rs = e.Get<engine::RenderSettings>();
   rs.fog = true;
@@ -174,6 +192,7 @@ void Room(engine::Engine& e) {
        nullptr, false);
 
   Fittings(e);
+  DoorBeacon(e);
 
   auto* sun = e.CreateGameObject("Directional Light");
   auto* light = sun->AddComponent<engine::Light>();

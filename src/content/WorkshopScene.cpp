@@ -12,6 +12,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "game/localization/LocalizedLabel.h"
 #include "game/player/Computer.h"
+#include "game/player/EnvTesting.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerInteraction.h"
 #include "game/restoration/Tank.h"
@@ -38,6 +41,7 @@
 #include "platform/painting/ParticleToggleComponent.h"
 
 using game::Computer;
+using game::EnvTesting;
 using game::FirstPersonController;
 using game::GameController;
 using game::GamePlaySound;
@@ -499,6 +503,23 @@ void AddTutorial(engine::Engine& e, engine::GameObject* hud, const Workshop3D& w
   for (std::size_t i = 0; i < steps.size(); ++i) tutorial->tutorial.push_back({steps[i], texts[i]});
 }
 
+// The day and night lighting test aid: the day set is the workshop's own look, the night set a
+// dark sky and fog. The workshop bakes no light maps, so both sets carry none. It is carried
+// switched off: its keys (A, S, D) are the desktop's walking keys, and a player walking left or
+// back must not switch the lighting; a tester switches it on.
+void AddLightingTest(engine::Engine& e, engine::GameObject* hud) {
+  const auto& look = e.Get<engine::RenderSettings>();
+  auto* env = e.CreateGameObject("Environment Test")->AddComponent<EnvTesting>();
+  env->daySkybox =
+      engine::Material::Create("Day Sky", look.skybox ? look.skybox->color() : look.skyColor);
+  env->dayFogColor = look.fogColor;
+  env->nightSkybox = engine::Material::Create("Night Sky", {0.03f, 0.04f, 0.08f, 1});
+  env->nightFogColor = {0.07f, 0.08f, 0.12f, 1};
+  // An empty panel (nothing drawn) for the D key to move.
+  env->testPanel = ui::Rect(e, "Lighting Test Panel", hud, {1, 1}, {-200, -300}, {400, 120});
+  env->setEnabled(false);
+}
+
 }  // namespace
 
 void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
@@ -527,6 +548,7 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   AddComputerPanels(e, hud, ui);
   AddOrderMails(w, data);
   AddTutorial(e, hud, w);
+  AddLightingTest(e, hud);
   StackHud(*hud);
 }
 

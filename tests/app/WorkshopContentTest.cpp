@@ -7,6 +7,11 @@
 #include "app/lib/ScenarioRunner.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/RectTransform.h"
+#include "game/player/EnvTesting.h"
+#include "game/player/Rotate.h"
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
@@ -95,4 +100,60 @@ TEST_F(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
     runner_->Wait(1);
     for (TankPart* part : lifted) ExpectLookable(*part, tank);
   }
+}
+
+// The lighting test aid is in the workshop, switched off (its keys are the desktop's walking
+// keys): pressing them changes nothing. Switched on, S brings the night set and A the
+// workshop's own look back exactly; D moves its panel.
+TEST_F(WorkshopContent, LightingTestAidSwitchesBetweenTheWorkshopLookAndNight) {
+  engine::Engine& e = *runner_->engine();
+  auto* env = e.FindObjectOfType<game::EnvTesting>(true);
+  ASSERT_NE(env, nullptr);
+  EXPECT_FALSE(env->enabled());
+  auto& look = e.Get<engine::RenderSettings>();
+  const engine::Color fog = look.fogColor, sky = look.skyColor;
+  auto press = [&](engine::KeyCode key) {
+    e.Get<engine::Input>().KeyDown(key);
+    runner_->Frames(1);
+    e.Get<engine::Input>().KeyUp(key);
+    runner_->Frames(1);
+  };
+  press(engine::KeyCode::S);
+  EXPECT_EQ(look.skybox, nullptr) << "switched off, the walking keys leave the lighting alone";
+  EXPECT_EQ(look.fogColor, fog);
+
+  env->setEnabled(true);
+  runner_->Frames(1);
+  press(engine::KeyCode::S);
+  EXPECT_EQ(look.skybox, env->nightSkybox);
+  EXPECT_EQ(look.fogColor, env->nightFogColor);
+  EXPECT_NE(env->nightFogColor, fog);
+  EXPECT_NE(env->nightSkybox->color(), sky);
+  press(engine::KeyCode::A);
+  EXPECT_EQ(look.skybox, env->daySkybox);
+  EXPECT_EQ(look.skybox->color(), sky) << "the day set is the workshop's own sky";
+  EXPECT_EQ(look.fogColor, fog);
+
+  ASSERT_NE(env->testPanel, nullptr);
+  auto* panel = env->testPanel->GetComponent<engine::RectTransform>();
+  ASSERT_NE(panel, nullptr);
+  press(engine::KeyCode::D);
+  // The upper-right corner's offset from its anchor.
+  const engine::Vector2 top{panel->anchoredPosition.x + panel->sizeDelta.x * (1 - panel->pivot.x),
+                            panel->anchoredPosition.y + panel->sizeDelta.y * (1 - panel->pivot.y)};
+  EXPECT_NEAR(top.y, -80.0f, 0.01f) << "the panel's top edge 80 below its anchor";
+  EXPECT_NEAR(top.x, 0.0f, 0.01f);
+}
+
+// The beacon's reflector over the roller door turns at the prop rate while the workshop runs.
+TEST_F(WorkshopContent, DoorBeaconTurns) {
+  engine::Engine& e = *runner_->engine();
+  engine::GameObject* reflector = e.Find("Door Beacon Reflector");
+  ASSERT_NE(reflector, nullptr);
+  ASSERT_NE(reflector->GetComponent<game::Rotate>(), nullptr);
+  const float before = reflector->transform().eulerAngles().y;
+  runner_->Wait(0.5);
+  float turned = reflector->transform().eulerAngles().y - before;
+  if (turned < 0) turned += 360;
+  EXPECT_NEAR(turned, 50.0f, 2.0f);
 }

@@ -1,9 +1,9 @@
 #include "content/models/DisplayTank.h"
 
 #include "content/models/TankModels.h"
-#include "content/models/Turntable.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/player/Rotate.h"
 #include "platform/painting/PaintableTextureComponent.h"
 
 namespace content::models {
@@ -12,7 +12,8 @@ engine::GameObject* BuildDisplayTank(engine::Engine& engine, const TankData& dat
                                      engine::Vector3 position) {
   engine::GameObject* root = engine.CreateGameObject("Display Tank");
   root->transform().setPosition(position);
-  root->AddComponent<Turntable>();
+  // A model on show turns slowly.
+  root->AddComponent<game::Rotate>()->degreesPerSecond = 12.0f;
   for (const PartData& part : data.parts) {
     const PartModel model = ModelFor(data.name, part);
     engine::GameObject* o = engine.CreateGameObject(part.name, &root->transform());

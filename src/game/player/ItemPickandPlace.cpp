@@ -8,9 +8,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerEvents.h"
 #include "game/player/Tool.h"
 #include "game/shell/GameController.h"
-#include "game/player/PlayerEvents.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -21,13 +21,6 @@ namespace {
 
 Vector3 Approach(const Vector3& current, const Vector3& target, float t) {
   return current + (target - current) * t;
-}
-
-// The carried item's tool, if it is one.
-const Tool* CarriedTool() {
-  GameController* game = GameController::instance.get();
-  if (!game || !game->currentPicketItem) return nullptr;
-  return game->currentPicketItem->GetComponent<Tool>();
 }
 
 }  // namespace
@@ -87,7 +80,8 @@ void ItemPickandPlace::ThrowPickedObjects() {
   SetChildBoxColliders(true);
   targetScale = Vector3(normalScale, normalScale, normalScale);
   ToolP3dScriptManage(false);
-  if (const Tool* carried = CarriedTool(); carried && carried->toolType == ToolType::SandingTool) {
+  if (const Tool* carried = Tool::Carried();
+      carried && carried->toolType == ToolType::SandingTool) {
     if (auto* animator = carried->GetComponent<engine::Animator>()) animator->setEnabled(false);
   }
   if (GameController* game = GameController::instance.get()) game->currentPicketItem.reset();
@@ -119,7 +113,7 @@ void ItemPickandPlace::OnItemRightPlaced(engine::Transform& _placingIndicaterRef
 }
 
 void ItemPickandPlace::ToolP3dScriptManage(bool _enable) {
-  const Tool* carried = CarriedTool();
+  const Tool* carried = Tool::Carried();
   if (!carried || carried->toolType != ToolType::PaintingGun) return;
   if (transform().childCount() > 0) transform().GetChild(0)->gameObject().SetActive(_enable);
 }

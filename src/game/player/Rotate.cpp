@@ -9,7 +9,7 @@ void Rotate::Start() {
 }
 
 void Rotate::Update() {
-  angle.y += kDegreesPerSecond * engine().time().deltaTime;
+  angle.y += degreesPerSecond * engine().time().deltaTime;
   transform().setEulerAngles(angle);
 }
 

@@ -10,6 +10,12 @@
 
 namespace game {
 
+Tool* Tool::Carried() {
+  GameController* game = GameController::instance.get();
+  if (!game || !game->currentPicketItem) return nullptr;
+  return game->currentPicketItem->GetComponent<Tool>();
+}
+
 void Tool::OnHoverItems() {
   engine().Get<RestorationEvents>().interactableHovered.Emit(gameObject().name());
   if (auto* outline = GetComponent<platform::outline::Outline>()) outline->setEnabled(true);
@@ -32,9 +38,7 @@ void Tool::OnInteract() {
     engine().Get<RestorationEvents>().messageToShow.Emit("item already picked");
   }
 
-  if (!game->currentPicketItem) return;
-  if (const Tool* carried = game->currentPicketItem->GetComponent<Tool>())
-    events.toolButtonsShown.Emit(carried->toolType);
+  if (const Tool* carried = Carried()) events.toolButtonsShown.Emit(carried->toolType);
 }
 
 void Tool::TurnOffOutline() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/restoration/InteractableObjects.h"
 #include "game/player/ItemPickandPlace.h"
+#include "game/restoration/InteractableObjects.h"
 #include "game/restoration/ToolHolder.h"
 #include "game/restoration/ToolType.h"
 
@@ -14,6 +14,9 @@ class Tool : public ItemPickandPlace, public InteractableObjects, public Sprayin
   ToolType toolType = ToolType::None;
 
   ToolType SprayToolType() const override { return toolType; }
+
+  // The carried item (GameController::currentPicketItem) as a tool, if it is one.
+  static Tool* Carried();
 
   void OnHoverItems() override;
   void OnInteract() override;

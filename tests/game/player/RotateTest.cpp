@@ -20,6 +20,14 @@ TEST_F(RotateTest, TurnsAHundredDegreesPerSecondAboutTheVerticalOnly) {
   EXPECT_NEAR(e.z, 0.0f, 0.05f);
 }
 
+TEST_F(RotateTest, DesignerRateReplacesTheDefault) {
+  auto* prop = engine_.CreateGameObject("prop");
+  prop->transform().setEulerAngles({0, 150, 0});
+  prop->AddComponent<Rotate>()->degreesPerSecond = 12;
+  for (int i = 0; i < 50; ++i) engine_.Step(0.02);
+  EXPECT_NEAR(prop->transform().eulerAngles().y, 162.0f, 0.05f);
+}
+
 TEST_F(RotateTest, StandsStillWhilePaused) {
   auto* prop = engine_.CreateGameObject("prop");
   prop->transform().setEulerAngles({0, 30, 0});
