@@ -266,6 +266,10 @@ Workshop3D BuildWorkshop3D(engine::Engine& e, const TanksData& data) {
   Room(e);
   for (const auto& t : data.tanks) w.tanks.push_back(BuildTank(e, t));
   w.paintableTank = BuildTank(e, data.paintableTank);
+  // A tank comes in with its order: none stands in the workshop when the scene loads, so the
+  // parts of a tank first run when the tank manager brings it in.
+  for (Tank* t : w.tanks) t->gameObject().SetActive(false);
+  w.paintableTank->gameObject().SetActive(false);
 
   // The bench with the two hand tools, the computer desk, and a parts rack.
   engine::Color wood{0.45f, 0.32f, 0.2f};

@@ -238,7 +238,6 @@ void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
   for (Tank* t : w.tanks) tankManager->TotalTanks.push_back(t);
   tankManager->PaintableTank = w.paintableTank;
   tankManager->taskCompleteSound = sounds.taskComplete;
-  w.paintableTank->gameObject().SetActive(false);
 
   auto* soundObject = e.CreateGameObject("GamePlaySound");
   auto* playSound = soundObject->AddComponent<GamePlaySound>();

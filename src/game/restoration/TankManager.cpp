@@ -37,8 +37,22 @@ void TankManager::Awake() {
   tankPartsById.clear();
   randomGenerateNumber = engine().settings().GetInt("randomNumber", randomGenerateNumber);
   if (instance.get() == this) {
-    partFinished_ = Events().partFinished.Subscribe([this](TankPart& part) { OnPartFinished(part); });
+    partFinished_ =
+        Events().partFinished.Subscribe([this](TankPart& part) { OnPartFinished(part); });
+    // After the first delivery order number 2 is the PaintableTank, in every later visit too:
+    // its order, reward and progress file are found again after a restart.
+    if (engine().settings().GetInt(kPaintableSlotKey, 0) == 1) PutPaintableTankInItsSlot();
   }
+}
+
+bool TankManager::PutPaintableTankInItsSlot() {
+  if (TotalTanks.size() < 3 || !TotalTanks[2]) return false;
+  if (!PaintableTank) {
+    engine().log().Warning("No PaintableTank is set; order 2 keeps its tank");
+    return false;
+  }
+  TotalTanks[2] = PaintableTank;
+  return true;
 }
 
 RestorationEvents& TankManager::Events() const {
@@ -58,9 +72,12 @@ void TankManager::OnPartFinished(const TankPart& part) {
 }
 
 engine::Routine TankManager::InitilizeTank() {
-  // Every part runs its first-run steps while its tank is active;
-  // initialisation relies on them.
-  for (int i = 0; i < static_cast<int>(TotalTanks.size()); ++i) ActiveTank(true, i);
+  // Only the tank of an accepted, undelivered order is brought in for the first frame, so only
+  // its parts run their first-run steps before they are initialised. The parts of the other
+  // tanks first run when their tank is brought in: a damaged part of a tank that is not in the
+  // workshop must not replace itself (and announce it) at every workshop start. Initialising a
+  // part needs nothing of its first run.
+  if (const int ordered = OrderedTankInProcess(); ordered >= 0) ActiveTank(true, ordered);
   co_await engine::NextFrame{};
 
   for (const engine::Ref<Tank>& tank : TotalTanks) {
@@ -93,6 +110,14 @@ engine::Routine TankManager::InitilizeTank() {
   }
 
   Events().storageRestored.Emit();
+}
+
+int TankManager::OrderedTankInProcess() const {
+  auto& settings = engine().settings();
+  if (!IsTankIndex(randomGenerateNumber) || !TotalTanks[randomGenerateNumber]) return -1;
+  if (settings.GetInt(ProcessKey(randomGenerateNumber), 0) != 1) return -1;
+  const int n = settings.GetInt("randomNumber", randomGenerateNumber);
+  return IsTankIndex(n) && TotalTanks[n] ? n : -1;
 }
 
 void TankManager::InitlizeTankForGameController() {
@@ -231,19 +256,16 @@ void TankManager::DeliverTank() {
   // instant leaves the order in process and unpaid or done and paid (the player record follows,
   // and is mended from the commit at the next start if it does not). The tank's progress goes
   // last: gone before the commit, a kill would leave an order in process with its work lost.
+  // The change of order 2 to the PaintableTank (below) is stored with the order's end, in the
+  // same flush.
+  if (TotalTanks.size() >= 3 && TotalTanks[2] && PaintableTank)
+    engine().settings().SetInt(kPaintableSlotKey, 1);
   IsInProceesTank(n, false);
   if (data) data->SavePlayerData();
   delivered.DeleteData();
   engine().settings().Save();
 
-  if (TotalTanks.size() >= 3 && TotalTanks[2]) {
-    if (PaintableTank) {
-      TotalTanks[2] = PaintableTank;
-      engine().log().Info("Changed");
-    } else {
-      engine().log().Warning("No PaintableTank is set; order 2 keeps its tank");
-    }
-  }
+  if (PutPaintableTankInItsSlot()) engine().log().Info("Changed");
 
   if (auto* ads = AdsMediation::AdsMediationManager::instance.get()) ads->ShowInterstitial();
 }

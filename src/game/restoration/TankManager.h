@@ -69,6 +69,8 @@ class TankManager : public engine::Behaviour {
 
   // The stored-settings key of a tank's in-process mark.
   static std::string ProcessKey(int index) { return "process" + std::to_string(index); }
+  // The stored-settings key that is 1 once order number 2 refers to the PaintableTank.
+  static constexpr const char* kPaintableSlotKey = "paintableTank";
 
  private:
   bool IsTankIndex(int index) const {
@@ -76,6 +78,12 @@ class TankManager : public engine::Behaviour {
   }
   void ShowMessage(const std::string& text) const;
   RestorationEvents& Events() const;
+  // Puts PaintableTank into the third place of TotalTanks; false (with a warning when there is
+  // no PaintableTank) when the list has no live third tank.
+  bool PutPaintableTankInItsSlot();
+  // The index of the tank that the initialisation brings back (the stored order's tank, in
+  // process), or -1.
+  int OrderedTankInProcess() const;
   // Announces the tank in the workshop as ready when `part` finished its last.
   void OnPartFinished(const TankPart& part);
   // Forgets the registrations of a tank's parts (they are back on their delivered tank).

@@ -245,7 +245,9 @@ void TankPart::LoadMaterial() {
     PutLook(looks - 2);
     sandingWatch = WatchStage::Finished;
   }
-  if (paintingCompleted() || assemblingCompleted()) SetColliderEnabled(false);
+  // Only a part with no task left stops being targetable: a part put back or painted may still
+  // wait for sanding, painting or a replacement, and the view ray must find it for that work.
+  if (allTasksCompleted()) SetColliderEnabled(false);
   if (isReapiredFlag || paintingCompleted()) PutLook(looks - 1);
   SyncSurfaceStage();
 }

@@ -33,6 +33,8 @@ engine::Ref<UIController> UIController::instance;
 namespace {
 
 // Tutorial steps reported from the heads-up display and the mail.
+// Game times closer than this are the same moment (the clock sums frame durations).
+constexpr double kTimeEpsilon = 1e-9;
 constexpr int kTutorialStepAccept = 1;
 constexpr int kTutorialStepClosePc = 2;
 constexpr int kTutorialStepDisassemblyMode = 3;
@@ -107,7 +109,8 @@ void UIController::ListenToTheModel() {
   auto& session = engine().Get<SessionEvents>();
   subscriptions_.push_back(
       session.workshopPanelsHidden.Subscribe([this] { DisableAllPanelsInStart(); }));
-  subscriptions_.push_back(session.adCountdown.Subscribe([this](int left) { UpdateAdsTimer(left); }));
+  subscriptions_.push_back(
+      session.adCountdown.Subscribe([this](int left) { UpdateAdsTimer(left); }));
 }
 
 void UIController::ShowToolButtons(ToolType tool) {
@@ -152,7 +155,7 @@ void UIController::Update() {
 
 const engine::InvokeTable& UIController::invokeTable() const {
   static const auto table = engine::InvokeTable::Of<UIController>(
-      {{"TurnOffInstruction", &UIController::TurnOffInstruction},
+      {{"TurnOffInstruction", &UIController::InstructionTimeUp},
        {"InstantiateMailUIPrefab", &UIController::InstantiateMailUIPrefab}});
   return table;
 }
@@ -186,7 +189,21 @@ void UIController::DisplayInstructions(const std::string& _instruction) {
       instructionsText->text = _instruction;
     }
   }
+  instructionHideAt_ = engine().time().time + kInstructionSeconds;
+  if (instructionHidePending_) return;
+  instructionHidePending_ = true;
   Invoke("TurnOffInstruction", kInstructionSeconds);
+}
+
+void UIController::InstructionTimeUp() {
+  const double left = instructionHideAt_ - engine().time().time;
+  // Shown again since this call was scheduled: the line stays for the rest of its 2 s.
+  if (left > kTimeEpsilon) {
+    Invoke("TurnOffInstruction", left);
+    return;
+  }
+  instructionHidePending_ = false;
+  TurnOffInstruction();
 }
 
 void UIController::TurnOffInstruction() {

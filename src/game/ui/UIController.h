@@ -112,9 +112,9 @@ class UIController : public engine::Behaviour {
   // --- the heads-up display ---
   void DisplayHoverObjectName(const std::string& _name, bool _enableParent);
   void OnChangeInteraction(int _index, bool _enable);
-  // Shows one instruction line (a key of the language table) and schedules its hide 2 s of
-  // game time later. Earlier schedules are not cancelled: a message shown less than 2 s after
-  // another is hidden when the earlier schedule fires.
+  // Shows one instruction line (a key of the language table) and hides it 2 s of game time
+  // after its latest display: a message shown again and again (once per spray hit) stays up
+  // while it keeps coming, and a message that follows another gets its own 2 s.
   void DisplayInstructions(const std::string& _instruction);
   void TurnOffInstruction();
   void UpdateCashText();
@@ -203,6 +203,9 @@ class UIController : public engine::Behaviour {
   // parts taken off, cash, the restored storage list, the interact and tool buttons, the
   // computer).
   void ListenToTheModel();
+  // The timed call "TurnOffInstruction": hides the line once 2 s have passed since its latest
+  // display, or waits the rest.
+  void InstructionTimeUp();
   void PlayClick() const;
   void OnPressRepair(engine::Ref<TankPart> part, engine::Ref<engine::GameObject> entry);
   void OnAcceptOrder(const engine::Ref<engine::Button>& acceptButton, int num);
@@ -218,6 +221,10 @@ class UIController : public engine::Behaviour {
   // The tool whose sanding effect the rust button switched on, so the release switches that
   // one off even when the tool has left the hand meanwhile.
   engine::Ref<engine::GameObject> rustingTool_;
+  // Game time at which the instruction line goes, and whether a timed call to hide it is
+  // waiting (one at a time, however often the line is shown).
+  double instructionHideAt_ = 0;
+  bool instructionHidePending_ = false;
   std::vector<Subscription> subscriptions_;
 };
 

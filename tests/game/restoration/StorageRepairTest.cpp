@@ -42,15 +42,20 @@ class StorageRepairTest : public workshoptest::Workshop {
   }
 };
 
-TEST_F(StorageRepairTest, InstructionShowsForTwoSecondsAndAnEarlierScheduleHidesALaterMessage) {
+// A message that follows another gets its own two seconds; the earlier one's hide does not cut
+// it short.
+TEST_F(StorageRepairTest, InstructionShowsForTwoSecondsAfterItsLatestDisplay) {
   Frames(1);
   ui->DisplayInstructions("first");
   EXPECT_TRUE(PlateShown());
   EXPECT_EQ(instruction->text, "first");
   Seconds(1);
   ui->DisplayInstructions("second");
-  Seconds(0.9);
+  Seconds(1.1);
+  EXPECT_TRUE(PlateShown()) << "2.1 s after the first, 1.1 s after the second";
   EXPECT_EQ(instruction->text, "second");
+  Seconds(0.8);
+  EXPECT_TRUE(PlateShown());
   Seconds(0.2);
   EXPECT_FALSE(PlateShown());
   EXPECT_EQ(instruction->text, "");

@@ -183,6 +183,34 @@ TEST_F(SurfaceWatcherTest, PaintingGunBeforeTheRustIsOffShowsTheMessageAndStarts
   EXPECT_TRUE(PlateShown());
 }
 
+// "First remove rust" comes once per hit of the gun's spray: while the hits go on it stays up
+// (longer than the 2 s of one message), and it goes 2 s after the last hit.
+TEST_F(SurfaceWatcherTest, FirstRemoveRustStaysUpWhileTheGunKeepsHittingTheRustyPart) {
+  MakePart(kSurface, 40, 25, 0.5f);
+  Start();
+  engine::GameObject* spray = nullptr;
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    auto* gun = engine_.CreateGameObject("Painting Gun");
+    gun->AddComponent<Tool>()->toolType = ToolType::PaintingGun;
+    spray = Child(gun, "Paint Spray");
+  }
+  auto* hits = mesh->GetComponent<ParticleCollision>();
+  // Five seconds of spraying, a burst of hits every fourth frame.
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame % 4 == 0) hits->OnParticleCollision(*spray);
+    Frames(1);
+    ASSERT_TRUE(PlateShown()) << "frame " << frame;
+    ASSERT_EQ(instruction->text, "First remove rust") << "frame " << frame;
+  }
+  Seconds(1.8);
+  EXPECT_TRUE(PlateShown()) << "2 s after the last hit, not before";
+  Seconds(0.3);
+  EXPECT_FALSE(PlateShown());
+  EXPECT_EQ(instruction->text, "");
+  EXPECT_FALSE(part->paint()) << "no paint watcher on a rusty part";
+}
+
 TEST_F(SurfaceWatcherTest, PaintWatcherFinishesAtTheNextTimedCallPass) {
   MakePart(kSurface, 40, 25, 0.04f, /*slots=*/3);
   Start();

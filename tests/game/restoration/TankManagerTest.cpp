@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "game/restoration/RestorationEvents.h"
 #include "game/restoration/WorkshopFixture.h"
 
 using game::SerializationManager;
 using game::Tank;
 using game::TankManager;
 using game::TankPart;
+using game::TaskState;
 
 using workshoptest::kRemovable;
 using workshoptest::kSurface;
@@ -50,11 +52,15 @@ TEST_F(TankManagerTest, WithoutAnOrderInProcessNoTankStandsInTheWorkshop) {
   engine_.settings().SetInt("process2", 2);  // only 1 counts as in process
   engine_.settings().SetInt("randomNumber", 1);
   ThreeTanks();
+  for (Tank* tank : tanks) tank->gameObject().SetActive(false);  // as the workshop lays them out
   StartWorkshop();
   for (Tank* tank : tanks) EXPECT_FALSE(tank->gameObject().activeSelf());
   EXPECT_FALSE(manager->tankIsSpawned);
   EXPECT_EQ(manager->spawnedTankId, 0);
-  EXPECT_EQ(manager->currentActiveTank.get(), tanks[2]) << "the last tank brought in";
+  EXPECT_EQ(manager->currentActiveTank.get(), nullptr) << "no tank was brought in";
+  for (Tank* tank : tanks)
+    for (const auto& part : tank->tankParts)
+      EXPECT_FALSE(part->started()) << "a part first runs when its tank is brought in";
   EXPECT_FALSE(tanks[2]->isinProcessing);
 }
 
@@ -278,4 +284,86 @@ TEST_F(TankManagerTest, SecondOrderForTheSameTankRegistersItsPartsAfresh) {
   hatch->OnInteract();
   EXPECT_EQ(manager->RegisteredPart(101), hatch);
   EXPECT_FALSE(Logged("Trying to add duplicate part ID: 101"));
+}
+
+// A damaged part replaces itself 2 s after it first runs, and it first runs when its tank is
+// brought in: at the workshop's start only the parts of the order's tank do, and a tank whose
+// order is accepted later has its damaged part replaced 2 s after it comes in.
+TEST_F(TankManagerTest, DamagedPartsReplaceThemselvesOnlyWhenTheirTankIsBroughtIn) {
+  engine_.settings().SetInt("process1", 1);
+  engine_.settings().SetInt("randomNumber", 1);
+  std::vector<TankPart*> wheels;
+  for (int i = 0; i < 3; ++i) {
+    Tank* tank = MakeTank("Tank" + std::to_string(i), 11 + i, 500);
+    wheels.push_back(AddPart(tank, "Wheel" + std::to_string(i), 300 + i, {TaskState::Replacement}));
+    wheels.back()->IsDamaged = true;
+    tank->gameObject().SetActive(false);
+  }
+  std::vector<std::string> messages;
+  auto listening = engine_.Get<game::RestorationEvents>().messageToShow.Subscribe(
+      [&messages](const std::string& text) { messages.push_back(text); });
+  StartWorkshop();
+  Seconds(2.5);
+  EXPECT_EQ(wheels[1]->currentTaskIndex, 1) << "the order's tank is in the workshop";
+  EXPECT_EQ(messages, std::vector<std::string>{"Task completed for part: Wheel1"});
+  for (int i : {0, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(wheels[i]->currentTaskIndex, 0);
+    EXPECT_FALSE(Logged("Replacing Wheel" + std::to_string(i)));
+  }
+
+  manager->ActiveTank(true, 2);  // the next order's tank rolls in
+  Seconds(1.9);
+  EXPECT_TRUE(Logged("Replacing Wheel2"));
+  EXPECT_EQ(wheels[2]->currentTaskIndex, 0);
+  Seconds(0.2);
+  EXPECT_EQ(wheels[2]->currentTaskIndex, 1);
+  EXPECT_EQ(instruction->text, "Task completed for part: Wheel2");
+  EXPECT_EQ(wheels[0]->currentTaskIndex, 0);
+}
+
+// After a delivery order number 2 is the PaintableTank, and it stays so in the visits after: the
+// mark is stored with the order's end, and a tank manager made with it puts the PaintableTank in
+// the third place before anything reads the list.
+TEST_F(TankManagerTest, ThePaintableTankKeepsOrderTwoAcrossWorkshopStarts) {
+  ThreeTanks();
+  Tank* paintable = testtanks::MakeTank(engine_, "Paintable", 99, 800);
+  paintable->gameObject().SetActive(false);
+  StartWorkshop();
+  manager->PaintableTank = paintable;
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 0);
+  manager->randomGenerateNumber = 0;
+  manager->ActiveTank(true, 0);
+  manager->IsInProceesTank(0, true);
+  for (const auto& part : tanks[0]->tankParts) Finish(part.get());
+  manager->DeliverTank();
+  ASSERT_EQ(manager->TotalTanks[2].get(), paintable);
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 1);
+  EXPECT_FALSE(engine_.settings().dirty()) << "stored with the order's end";
+
+  // The next visit's tank manager, over the scene's tanks.
+  engine_.Destroy(&manager->gameObject());
+  Frames(1);
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    manager = engine_.CreateGameObject("TankManager")->AddComponent<TankManager>();
+    for (Tank* tank : tanks) manager->TotalTanks.push_back(tank);
+    manager->PaintableTank = paintable;
+  }
+  EXPECT_EQ(manager->TotalTanks[2].get(), paintable);
+  EXPECT_EQ(manager->TotalTanks[0].get(), tanks[0]);
+  EXPECT_EQ(manager->TotalTanks[1].get(), tanks[1]);
+}
+
+// Without a PaintableTank in the scene the mark is not stored and order 2 keeps its tank.
+TEST_F(TankManagerTest, DeliveryWithoutAPaintableTankStoresNoMark) {
+  ThreeTanks();
+  StartWorkshop();
+  manager->randomGenerateNumber = 1;
+  manager->ActiveTank(true, 1);
+  for (const auto& part : tanks[1]->tankParts) Finish(part.get());
+  manager->DeliverTank();
+  EXPECT_EQ(manager->TotalTanks[2].get(), tanks[2]);
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 0);
+  EXPECT_TRUE(Logged("No PaintableTank is set; order 2 keeps its tank"));
 }

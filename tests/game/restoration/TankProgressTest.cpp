@@ -16,6 +16,14 @@ using game::TaskState;
 using workshoptest::kRemovable;
 using workshoptest::kSurface;
 
+// The gun of a tank: taken off, repaired, put back, then sanded and painted on the tank; and a
+// road wheel that is replaced after all that.
+const std::vector<TaskState> kRemovableThenSurface = {
+    TaskState::Disassembling, TaskState::Assembling, TaskState::Sanding, TaskState::Painting};
+const std::vector<TaskState> kRemovableThenSurfaceThenReplaced = {
+    TaskState::Disassembling, TaskState::Assembling, TaskState::Sanding, TaskState::Painting,
+    TaskState::Replacement};
+
 class TankProgressTest : public workshoptest::Workshop {
  protected:
   std::string SaveFilePath(const Tank* tank) {
@@ -83,6 +91,37 @@ TEST_F(TankProgressTest, PartsAreRebuiltFromSavedProgress) {
        false,
        false,
        true},
+      // Put back with work left (sanding and painting, then a replacement): still targetable.
+      {"removable, put back, sanding left",
+       kRemovableThenSurface,
+       {2, true},
+       true,
+       "painted",
+       true,
+       false,
+       false,
+       false,
+       false},
+      {"removable, painted, replacement left",
+       kRemovableThenSurfaceThenReplaced,
+       {4, true},
+       true,
+       "painted",
+       true,
+       false,
+       false,
+       false,
+       false},
+      {"removable, put back and painted",
+       kRemovableThenSurface,
+       {4, true},
+       true,
+       "painted",
+       false,
+       false,
+       false,
+       false,
+       true},
       {"surface, rusty", kSurface, {0, false}, true, "worn", true, false, false, false, false},
       {"surface, sanded", kSurface, {1, false}, true, "cleaned", true, false, false, false, false},
       {"surface, painted", kSurface, {2, false}, true, "painted", false, false, false, false, true},
@@ -112,10 +151,10 @@ TEST_F(TankProgressTest, PartsAreRebuiltFromSavedProgress) {
     EXPECT_EQ(part->allTasksCompleted(), row.done);
   }
   // Restored sanding counts as finished surface work: no rust watcher starts again.
-  EXPECT_TRUE(parts[5]->rust());
-  EXPECT_TRUE(parts[5]->isSandingCompleteforLoop());
-  EXPECT_TRUE(parts[5]->sandingCompleted());
-  EXPECT_FALSE(parts[5]->paintingCompleted());
+  EXPECT_TRUE(parts[8]->rust());
+  EXPECT_TRUE(parts[8]->isSandingCompleteforLoop());
+  EXPECT_TRUE(parts[8]->sandingCompleted());
+  EXPECT_FALSE(parts[8]->paintingCompleted());
   EXPECT_TRUE(parts[3]->disassemblingCompleted() && parts[3]->assemblingCompleted());
   EXPECT_FALSE(parts[3]->sandingCompleted());
   // The one part off its tank is listed in storage.
@@ -256,7 +295,7 @@ TEST_F(TankProgressTest, ATankOfMoreThanTwentyOnePartsEndsFullyInitialised) {
   }
   parts[22]->partProperties.Tasks = {TaskState::Disassembling, TaskState::Assembling,
                                      TaskState::Sanding};
-  saved[22] = {2, true};
+  saved[22] = {3, true};
   SaveProgress(tank, saved);
   StartWorkshop();
 
@@ -269,7 +308,8 @@ TEST_F(TankProgressTest, ATankOfMoreThanTwentyOnePartsEndsFullyInitialised) {
   EXPECT_FALSE(parts[21]->gameObject().activeSelf());
   EXPECT_EQ(manager->RegisteredPart(21), parts[21]);
   EXPECT_EQ(StorageEntries(), 1);
-  // Part 22: assembled, so its collider is off although its tank was already put away.
+  // Part 22: assembled and sanded, every task done, so its collider is off although its tank
+  // was already put away.
   EXPECT_FALSE(ColliderOn(parts[22]));
   EXPECT_EQ(Look(parts[22]), "P22.painted");
 }

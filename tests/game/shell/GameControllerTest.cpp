@@ -137,7 +137,7 @@ struct StartState {
   bool panelsShown = true;
   bool tank0Loaded = false;
   bool tank1Loaded = false;
-  bool tanksOut = false;  // the tank manager's initialisation has activated the tanks
+  bool tanksOut = false;  // the tank manager's initialisation has brought tank 0 in
   bool loadingShown = true;
 };
 
@@ -145,8 +145,10 @@ class StartSequence : public Session {
  protected:
   // Two stored tanks whose saved progress differs from the scene's: tank 0's first part was
   // taken off (task index 1), tank 1's first part has been sanded (task index 1). The tanks
-  // stand inactive in the scene, as the workshop lays them out.
+  // stand inactive in the scene, as the workshop lays them out; tank 0's order is in process,
+  // so the tank manager's initialisation brings it in when it starts.
   void TwoSavedTanks() {
+    OrderInProcess(0);
     Tank* first = MakeTank("Tiger", 1);
     hatch = AddPart(first, "Hatch", 11, kRemovable);
     Tank* second = MakeTank("Panther", 2);
@@ -155,6 +157,12 @@ class StartSequence : public Session {
     SaveProgress(second, {{1, false}});
     for (Tank* tank : tanks) tank->gameObject().SetActive(false);
     MakeManager();
+  }
+
+  // Tank `index`'s order accepted and not delivered (before the tank manager is made).
+  void OrderInProcess(int index) {
+    engine_.settings().SetInt("randomNumber", index);
+    engine_.settings().SetInt("process" + std::to_string(index), 1);
   }
 
   StartState Observe() const {
@@ -218,7 +226,9 @@ TEST_F(StartSequence, RunsFrameByFrameInOrderFromAPausedEntry) {
   // Initialised from the progress copied in before: the removed hatch is in storage.
   EXPECT_EQ(manager->RegisteredPart(11), hatch);
   EXPECT_EQ(StorageEntries(), 1);
-  EXPECT_FALSE(tanks[0]->gameObject().activeSelf());
+  EXPECT_TRUE(tanks[0]->gameObject().activeSelf()) << "the order's tank is back";
+  EXPECT_FALSE(hatch->gameObject().activeSelf()) << "its removed hatch waits in storage";
+  EXPECT_FALSE(tanks[1]->gameObject().activeSelf());
   EXPECT_EQ(engine_.log().Count("Tank part properties loaded."), 2);
 }
 
@@ -229,11 +239,12 @@ TEST_F(StartSequence, FootstepsStayOnWhenSoundIsOn) {
 }
 
 TEST_F(StartSequence, WithoutTanksTheInitialisationStartsTwoFramesAfterThePanelsAreHidden) {
+  OrderInProcess(0);
   MakeManager();
   const std::vector<StartState> early = RunStart(4);
   EXPECT_EQ(FirstFrame(early, [](const StartState& s) { return !s.panelsShown; }), 3);
   // A tank put on the manager's list once the (empty) loading loop is over shows the moment
-  // the manager's initialisation starts: it activates every tank on its list.
+  // the manager's initialisation starts: it brings in the tank of the order in process.
   Tank* late = MakeTank("Late", 9);
   late->gameObject().SetActive(false);
   manager->TotalTanks.push_back(late);
