@@ -36,6 +36,7 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/TutorialTriggerDetecter.h"
 #include "game/ui/UIController.h"
+#include "platform/controls/ButtonHandler.h"
 #include "platform/controls/OnScreenJoystick.h"
 #include "platform/controls/TouchPad.h"
 #include "platform/painting/ParticleToggleComponent.h"
@@ -256,6 +257,9 @@ void AddManagers(engine::Engine& e, const Workshop3D& w, const Sounds& sounds) {
     // A person's brisk pace indoors, not a sprint: 2 m/s (7 km/h), 3.5 m/s hurrying.
     fpc->m_WalkSpeed = 2.0f;
     fpc->m_RunSpeed = 3.5f;
+    // A person's hop, about 0.45 m high under the controller's doubled gravity, not the stock
+    // controller's 2.5 m leap onto the tank's deck.
+    fpc->m_JumpSpeed = 4.2f;
     fpc->m_FootstepSounds = sounds.footsteps;
     fpc->m_JumpSound = sounds.jump;
     fpc->m_LandSound = sounds.land;
@@ -279,6 +283,23 @@ void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Works
   joystick->background = stickBack->rectTransform();
   joystick->handle = handle->rectTransform();
   if (auto* fpc = w.player->GetComponent<FirstPersonController>()) fpc->joystick = joystick;
+
+  // Above the stick, within the same thumb's reach: held, it drives the virtual "Jump" button
+  // that the movement controller reads.
+  // The button's own press and release events are wired to the handler's down and up states.
+  auto* jumpObject = e.CreateGameObject("Jump Handler", &hud->transform());
+  auto* jump = jumpObject->AddComponent<platform::controls::ButtonHandler>();
+  jump->Name = "Jump";
+  engine::Ref<platform::controls::ButtonHandler> handler = jump;
+  engine::Button* face = HoldButton(
+      e, "Jump Button", hud, {0, 0}, {120, 440}, {240, 110}, "Jump", "Jump", "Jump",
+      [handler] {
+        if (handler) handler->SetDownState();
+      },
+      [handler] {
+        if (handler) handler->SetUpState();
+      });
+  jumpObject->transform().SetParent(&face->transform(), false);
 }
 
 // Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -165,6 +166,38 @@ TEST_F(DesktopControlsTest, SprayHeldByMouseOrSpaceWhileTheViewTurns) {
     Frames(2);
     EXPECT_FALSE(ui->rustButtonPressed) << bySpace;
   }
+}
+
+// The jump button beside the stick and the J key both lift the body off the floor once per press:
+// a key held down is one jump, and the body lands again.
+TEST_F(DesktopControlsTest, JumpKeyAndJumpButtonLiftTheBodyOncePerPress) {
+  auto highest = [&](int frames) {
+    float top = body().position().y;
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      top = std::max(top, body().position().y);
+    }
+    return top;
+  };
+  Frames(10);
+  const float floor = body().position().y;
+  EXPECT_LT(highest(30) - floor, 0.01f) << "standing still does not rise";
+
+  ASSERT_TRUE(controls_->KeyDown(KeyCode::J));
+  EXPECT_TRUE(controls_->jumping());
+  const float hop = highest(90) - floor;
+  EXPECT_GT(hop, 0.3f) << "the J key jumps";
+  EXPECT_LT(hop, 0.8f) << "a person's hop, not a leap onto the tank";
+  EXPECT_NEAR(body().position().y, floor, 0.02f) << "and lands";
+  EXPECT_LT(highest(60) - floor, 0.01f) << "held, it does not jump again";
+  EXPECT_TRUE(controls_->KeyUp(KeyCode::J));
+  EXPECT_FALSE(controls_->jumping());
+
+  ASSERT_TRUE(runner_->Do("down Jump"));
+  EXPECT_GT(highest(90) - floor, 0.3f) << "the on-screen button jumps";
+  ASSERT_TRUE(runner_->Do("up Jump"));
+  Frames(20);
+  EXPECT_NEAR(body().position().y, floor, 0.02f);
 }
 
 TEST_F(DesktopControlsTest, EscapePausesAndResumes) {

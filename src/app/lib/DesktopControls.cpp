@@ -55,6 +55,7 @@ bool DesktopControls::KeyDown(KeyCode key) {
   }
   if (key == KeyCode::Space) return StartSpray(kSpaceKey);
   if (key == KeyCode::E) return Tap("OnInteractBtnPressed");
+  if (key == KeyCode::J) return PressJump();
   // While paused the pause button may still show beside the pause panel: Resume comes first.
   if (key == KeyCode::Escape) return Tap("OnPressResume") || Tap("OnPressPause");
   return false;
@@ -70,6 +71,7 @@ bool DesktopControls::KeyUp(KeyCode key) {
     StopSpray(kSpaceKey);
     return true;
   }
+  if (key == KeyCode::J) return ReleaseJump();
   return false;
 }
 
@@ -114,6 +116,7 @@ void DesktopControls::ReleaseAll() {
   if (looking_) MouseUp(MouseButton::Right, lookAt_);
   StopSpray(kLeftButton);
   StopSpray(kSpaceKey);
+  ReleaseJump();
 }
 
 void DesktopControls::UpdateStick() {
@@ -162,6 +165,24 @@ void DesktopControls::StopSpray(Holder holder) {
   if (!(sprayHolders_ & holder)) return;
   sprayHolders_ &= ~holder;
   if (sprayHolders_ == 0) engine_.Get<engine::UIEvents>().Release(sprayAt_, kSprayFinger);
+}
+
+// The jump button is held like a finger holds it, so a key held down is one jump, not many.
+bool DesktopControls::PressJump() {
+  if (jumpHeld_) return true;
+  engine::GameObject* button = ReachableButton(engine_, "Jump");
+  if (!button) return false;
+  jumpAt_ = ScreenCentre(*button);
+  jumpHeld_ = true;
+  engine_.Get<engine::UIEvents>().Press(jumpAt_, kJumpFinger);
+  return true;
+}
+
+bool DesktopControls::ReleaseJump() {
+  if (!jumpHeld_) return false;
+  jumpHeld_ = false;
+  engine_.Get<engine::UIEvents>().Release(jumpAt_, kJumpFinger);
+  return true;
 }
 
 bool DesktopControls::Tap(const char* handler) {

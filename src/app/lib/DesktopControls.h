@@ -32,6 +32,7 @@ class DesktopControls {
   static constexpr int kLookFinger = 2002;
   static constexpr int kSprayFinger = 2003;
   static constexpr int kTapFinger = 2004;
+  static constexpr int kJumpFinger = 2005;
 
   explicit DesktopControls(engine::Engine& engine) : engine_(engine) {}
 
@@ -48,6 +49,7 @@ class DesktopControls {
   bool looking() const { return looking_; }
   bool spraying() const { return sprayHolders_ != 0; }
   bool walking() const { return stickHeld_; }
+  bool jumping() const { return jumpHeld_; }
 
  private:
   enum Holder { kLeftButton = 1, kSpaceKey = 2 };
@@ -56,6 +58,8 @@ class DesktopControls {
   bool StartSpray(Holder holder);
   void StopSpray(Holder holder);
   bool Tap(const char* handler);
+  bool PressJump();
+  bool ReleaseJump();
 
   engine::Engine& engine_;
   // Movement keys held: forward, back, left, right.
@@ -67,6 +71,8 @@ class DesktopControls {
   engine::Vector2 lookAt_;
   int sprayHolders_ = 0;
   engine::Vector2 sprayAt_;
+  bool jumpHeld_ = false;
+  engine::Vector2 jumpAt_;
 };
 
 }  // namespace app

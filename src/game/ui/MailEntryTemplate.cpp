@@ -63,7 +63,14 @@ engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   // Between the title line (top 100) and the buttons (bottom 90).
   auto* details =
       UiElement(e, "Details", entry, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -5}, {-24, -190});
-  Label(details, "", 30, engine::TextAnchor::UpperLeft);
+  // The order's text is a rich label: a designer may mark words in it, and it follows the
+  // language table (and its right-to-left fixer) like every other text.
+  auto* detailsLabel = details->AddComponent<engine::TextMeshPro>();
+  detailsLabel->fontSize = 30;
+  detailsLabel->alignment = engine::TextAnchor::UpperLeft;
+  detailsLabel->color = kInk;
+  detailsLabel->raycastTarget = false;
+  localized_label::Localize(*detailsLabel);
 
   MakeButton(e, "Accept", "Accept", entry, {0, 0}, {12, 12}, kAcceptFace);
   MakeButton(e, "Deliver", "Deliver", entry, {1, 0}, {-12, 12}, kDeliverFace);

@@ -440,8 +440,8 @@ void UIController::InstantiateMailUIPrefab() {
   currentMailTank_ = num;
   engine().settings().SetInt("randomNumber", num);
 
-  if (auto* details = ComponentAt<engine::TextLabel>(ChildAt(mail, MailEntryTemplate::kDetails)))
-    details->text = tank.taskDetails;
+  localized_label::Show(ComponentAt<engine::TextLabel>(ChildAt(mail, MailEntryTemplate::kDetails)),
+                        tank.taskDetails);
   if (auto* name =
           ComponentAt<engine::TextLabel>(ChildAt(ChildAt(mail, MailEntryTemplate::kTitle), 0)))
     name->text = tank.tankName;
