@@ -2,11 +2,9 @@
 // device scale 2.6 with touch, and nothing but touches for input. Presses Play, walks into the
 // tutorial's zone, opens the computer and accepts the order; reloads the page and checks that
 // the order is still accepted and the cash unchanged; writes screenshots and the measured times
-// beside the page. Ends with "N passed, N failed".
+// beside the page. Ends with "N passed, N failed". (The frame-time benchmark is bench.mjs.)
 //
-//   node test.mjs PAGE_DIR            the play-through
-//   node test.mjs PAGE_DIR --bench    also times frames of the benchmark scene (the workshop
-//                                     with the sander spraying, as the desktop window's bench)
+//   node test.mjs PAGE_DIR
 //
 // The game is read through the page's probe (the state dump of the scenario language and where
 // its controls are on screen); it is driven only by touch events.
@@ -16,8 +14,6 @@ import puppeteer from "puppeteer-core";
 import {serve} from "./serve.mjs";
 
 const pageDir = path.resolve(process.argv[2] || "build/web");
-const bench = process.argv.includes("--bench");
-const benchFrames = 300;
 const profile = path.join(pageDir, "test-profile");
 const phone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
                isLandscape: true};
@@ -364,30 +360,6 @@ try {
   if (last) console.log("last seen:", JSON.stringify({player: last.player, places: last.places,
                                                       hovered: last.hovered}));
   console.log(consoleLines.slice(-40).join("\n"));
-}
-
-// The benchmark scene, timed by the game itself (--bench-frames prints the frame times).
-if (bench) {
-  try {
-    const query = ["--scenario", "/bench/workshop_spray.scn", "--bench-frames", String(benchFrames),
-                   "--data-dir", "/tmp/bench", "--quiet"].map((a) => "arg=" + encodeURIComponent(a));
-    const benchPage = await browser.newPage();
-    await benchPage.setViewport(phone);
-    const lines = [];
-    const done = new Promise((resolve) => benchPage.on("console", (m) => {
-      lines.push(m.text());
-      if (/^Draw calls/.test(m.text())) resolve();
-    }));
-    await benchPage.goto(address + "?" + query.join("&"));
-    await Promise.race([done, sleep(180000)]);
-    const median = lines.map((l) => /Frame time: median ([0-9.]+) ms/.exec(l)).find(Boolean);
-    results.benchLines = lines.filter((l) => /^(Bench|Frame time|Engine step|Draw calls)/.test(l));
-    console.log(results.benchLines.join("\n"));
-    if (check("the benchmark scene is timed", !!median)) results.medianFrameMs = Number(median[1]);
-    await benchPage.close();
-  } catch (e) {
-    check("the benchmark scene is timed", false, e.message);
-  }
 }
 
 function isAccept(b) {

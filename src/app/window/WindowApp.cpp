@@ -48,7 +48,13 @@ double Milliseconds(Clock::duration d) {
 
 double ThreadCpuMilliseconds() {
   timespec ts{};
+#ifdef __EMSCRIPTEN__
+  // A page has no CPU clock (the call fails and leaves zero); its one thread's step is timed by
+  // the monotonic clock instead.
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+#else
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+#endif
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 

@@ -1,0 +1,170 @@
+// Times the benchmark scene (the workshop with the sander spraying a part) in the page, as a
+// phone's browser shows it (915x412 landscape at device scale 2.6, software WebGL), and in the
+// desktop window at the very size the page draws, one after the other in rounds, so that both
+// front ends see the same machine under the same load. Also measures the first frame of a plain
+// page load. Prints each round and the median ratio of the page's frame to the desktop's.
+//
+//   node bench.mjs PAGE_DIR [--desktop PROGRAM] [--rounds N] [--frames N]
+//
+// Writes the figures to PAGE_DIR/web-bench-results.json. Exits 1 when something could not be
+// measured (a missing target is reported, not an error).
+import {spawn} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+import {serve} from "./serve.mjs";
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return i >= 0 && i + 1 < argv.length ? argv[i + 1] : fallback;
+};
+const pageDir = path.resolve(argv[0] || "build/web");
+const desktop = option("--desktop", "");
+const rounds = Math.max(1, Number(option("--rounds", "3")));
+const frames = Math.max(10, Number(option("--frames", "200")));
+const scene = "tests/app/window/workshop_spray.scn";  // packed as /bench/workshop_spray.scn
+const phone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
+               isLandscape: true};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const n = s.length;
+  return n === 0 ? NaN : n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+};
+
+// What --bench-frames prints, from either front end.
+function parseBench(lines) {
+  const find = (re) => lines.map((l) => re.exec(l)).find(Boolean);
+  const head = find(/^Bench: (\d+) frames at (\d+)x(\d+) on (.*)$/);
+  const frame = find(/^Frame time: median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms/);
+  const step = find(/^Engine step CPU time: median ([0-9.]+) ms/);
+  const draws = find(/^Draw calls in the last frame: (\d+)/);
+  if (!head || !frame || !draws) return null;
+  return {frames: Number(head[1]), width: Number(head[2]), height: Number(head[3]),
+          renderer: head[4], medianMs: Number(frame[1]), p95Ms: Number(frame[2]),
+          stepMs: step ? Number(step[1]) : NaN, drawCalls: Number(draws[1])};
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tw-bench-profile-"));
+const server = await serve(pageDir, "127.0.0.1", 0);
+const address = `http://127.0.0.1:${server.address().port}/index.html`;
+const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+              "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+                                        headless: "new", userDataDir: profile, args});
+
+// One page at a time: a second page would draw (or sit throttled) beside the one timed.
+async function withPage(work) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport(phone);
+    return await work(page);
+  } finally {
+    await page.close();
+  }
+}
+
+async function firstFrame() {
+  return withPage(async (page) => {
+    await page.goto(address, {waitUntil: "load"});
+    await page.waitForFunction(() => window.Module && Module.firstFrameTime > 0, {timeout: 60000});
+    return page.evaluate(() => Module.firstFrameTime);
+  });
+}
+
+async function pageRun() {
+  return withPage(async (page) => {
+    const lines = [];
+    const done = new Promise((resolve) => page.on("console", (m) => {
+      lines.push(m.text());
+      if (/^Draw calls/.test(m.text())) resolve(true);
+    }));
+    const query = ["--scenario", "/bench/workshop_spray.scn", "--bench-frames", String(frames),
+                   "--data-dir", "/tmp/bench", "--quiet"].map((a) => "arg=" + encodeURIComponent(a));
+    await page.goto(address + "?" + query.join("&"));
+    if (!(await Promise.race([done, sleep(300000).then(() => false)])))
+      throw new Error("the page printed no frame times within 5 minutes");
+    const result = parseBench(lines);
+    if (!result) throw new Error("the page's frame times cannot be read: " + lines.slice(-5).join(" | "));
+    // WebGL names itself "WebKit WebGL"; the unmasked name says which rasteriser drew.
+    result.renderer = await page.evaluate(() => {
+      const gl = Module.canvas.getContext("webgl2");
+      const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : null;
+    }) || result.renderer;
+    return result;
+  });
+}
+
+function desktopRun(width, height) {
+  return new Promise((resolve, reject) => {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), "tw-bench-data-"));
+    const child = spawn("xvfb-run", ["-a", "-s", `-screen 0 ${width}x${height}x24`, desktop,
+                                     "--scenario", scene, "--bench-frames", String(frames),
+                                     "--window-size", `${width}x${height}`, "--quiet",
+                                     "--data-dir", data], {stdio: ["ignore", "pipe", "pipe"]});
+    let out = "";
+    let err = "";
+    child.stdout.on("data", (d) => (out += d));
+    child.stderr.on("data", (d) => (err += d));
+    child.on("error", reject);
+    child.on("close", (code) => {
+      fs.rmSync(data, {recursive: true, force: true});
+      const result = parseBench(out.split("\n"));
+      if (code !== 0 || !result)
+        reject(new Error(`the desktop window's run failed (status ${code}): ${err.trim().slice(-300)}`));
+      else resolve(result);
+    });
+  });
+}
+
+const results = {phone, frames, rounds: []};
+let status = 0;
+try {
+  results.firstFrameMs = await firstFrame();
+  console.log(`web bench: first frame ${results.firstFrameMs.toFixed(0)} ms after navigation ` +
+              "(target 3000 ms)");
+  for (let i = 1; i <= rounds; i++) {
+    const round = {page: await pageRun()};
+    const {width, height} = round.page;
+    let line = `web bench: round ${i}: page ${round.page.medianMs.toFixed(1)} ms at ${width}x${height}`;
+    if (desktop) {
+      round.desktop = await desktopRun(width, height);
+      if (round.desktop.width !== width || round.desktop.height !== height)
+        throw new Error(`the desktop window drew ${round.desktop.width}x${round.desktop.height}, ` +
+                        `not the page's ${width}x${height}`);
+      if (round.desktop.drawCalls !== round.page.drawCalls)
+        throw new Error(`not the same scene: ${round.page.drawCalls} draw calls in the page, ` +
+                        `${round.desktop.drawCalls} in the desktop window`);
+      round.ratio = round.page.medianMs / round.desktop.medianMs;
+      line += `, desktop window ${round.desktop.medianMs.toFixed(1)} ms, ratio ${round.ratio.toFixed(2)}`;
+    }
+    console.log(line);
+    results.rounds.push(round);
+  }
+  const first = results.rounds[0];
+  results.pageMedianMs = median(results.rounds.map((r) => r.page.medianMs));
+  console.log(`web bench: page: ${first.page.renderer}, ${first.page.drawCalls} draw calls, ` +
+              `median frame ${results.pageMedianMs.toFixed(1)} ms over ${rounds} rounds of ${frames}`);
+  if (desktop) {
+    results.desktopMedianMs = median(results.rounds.map((r) => r.desktop.medianMs));
+    results.ratio = median(results.rounds.map((r) => r.ratio));
+    console.log(`web bench: desktop window: ${first.desktop.renderer}, median frame ` +
+                `${results.desktopMedianMs.toFixed(1)} ms at the same size`);
+    console.log(`web bench: page / desktop window frame time: ${results.ratio.toFixed(2)} ` +
+                "(median of the rounds' ratios; target at most 2)");
+  } else {
+    console.log("web bench: no desktop comparison (the desktop program and xvfb-run are needed)");
+  }
+} catch (e) {
+  console.log(`web bench: FAILED: ${e.message}`);
+  status = 1;
+}
+fs.writeFileSync(path.join(pageDir, "web-bench-results.json"), JSON.stringify(results, null, 2));
+await browser.close();
+server.close();
+fs.rmSync(profile, {recursive: true, force: true});
+process.exit(status);
