@@ -134,8 +134,9 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
 
   // Surface treatment: the spray of `tool` hit the mesh; starts the matching watcher.
   void Collideing(ToolType tool);
-  // The watchers: poll the coverage every three frame-durations until the remaining share falls
-  // below rustRatio / paintRatio, then swap the look and complete the current task.
+  // The watchers: wake every three frame-durations (logging the ratio) until the coverage
+  // counter has called back that the remaining share fell below rustRatio / paintRatio, then
+  // swap the look and complete the current task.
   engine::Routine CompleteRustRemoved();
   engine::Routine CompletePaint();
   // Trims the mesh renderer's material list to its first two slots (look and overlay).

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -43,6 +44,42 @@ std::string Text(bool value) {
   return value ? "True" : "False";
 }
 
+// A watcher's word from the coverage counter: the counter calls back when the share still to do
+// falls below the task's threshold (and again if it rises), so the watcher acts on the counter's
+// verdict at its next poll instead of comparing the counts itself. The watch ends with the
+// watcher, or when the watcher follows another counter.
+class ThresholdWatch {
+ public:
+  ThresholdWatch() : below_(std::make_shared<bool>(false)) {}
+  ~ThresholdWatch() { End(); }
+  ThresholdWatch(const ThresholdWatch&) = delete;
+  ThresholdWatch& operator=(const ThresholdWatch&) = delete;
+
+  void Follow(platform::painting::CoverageCounterComponent* counter, float threshold,
+              bool inverse) {
+    if (id_ >= 0 && counter == counter_.get()) return;
+    End();
+    if (!counter) return;
+    counter_ = counter;
+    // The flag is shared, so a counter that outlives the watcher never writes freed memory.
+    id_ = counter->WatchBelow(threshold, inverse, [below = below_](bool b) { *below = b; });
+  }
+
+  bool below() const { return id_ >= 0 && counter_ && *below_; }
+
+ private:
+  void End() {
+    if (auto* counter = counter_.get(); counter && id_ >= 0) counter->Unwatch(id_);
+    counter_.reset();
+    id_ = -1;
+    *below_ = false;
+  }
+
+  engine::Ref<platform::painting::CoverageCounterComponent> counter_;
+  int id_ = -1;
+  std::shared_ptr<bool> below_;
+};
+
 }  // namespace
 
 void TankPart::Collideing(ToolType tool) {
@@ -73,11 +110,13 @@ engine::Routine TankPart::CompleteRustRemoved() {
   bool isCleaned = false;
   if (isSandingCompleteforLoop()) co_return;
   bool warned = false;
+  ThresholdWatch cleaned;
   while (true) {
     float r = 0;
     if (CoverageRatio(r, warned)) {
+      cleaned.Follow(channelCounter.get(), rustRatio, inverse);
       log.Info(gameObject().name() + Text(r));
-      if (r < rustRatio && !isSandingCompleteforLoop()) {
+      if (cleaned.below() && !isSandingCompleteforLoop()) {
         log.Info("Herere---");
         isCleaned = true;
         if (auto* counter = channelCounter.get()) counter->SetAlphaCount(0);
@@ -105,11 +144,13 @@ engine::Routine TankPart::CompletePaint() {
   // The rust watcher left the transparent image on the overlay; the fresh paint must show.
   if (auto* surface = SurfaceComponent()) surface->ShowOverlay();
   bool warned = false;
+  ThresholdWatch painted;
   while (true) {
     float r = 0;
     if (CoverageRatio(r, warned)) {
+      painted.Follow(channelCounter.get(), paintRatio, inverse);
       log.Info(Text(r) + "paint");
-      if (r < paintRatio && !isPaintingCompleteforLoop()) {
+      if (painted.below() && !isPaintingCompleteforLoop()) {
         isPainted = true;
         StartPainting();
         ShowFinishedLook(kPaintedLook);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "platform/painting/PaintableTexture.h"
 
@@ -38,15 +41,42 @@ class CoverageCounter {
   // the counts published from the next Update on measure the painting. Values outside 0..N are
   // logged and ignored.
   void SetAlphaCount(int value);
+  // Which side of the cutoff A counts from the next publication on; the watches stay.
+  void SetCounts(Counts counts);
+
+  // Told whether the share still to do is below the watch's threshold, each time that changes.
+  using ThresholdCallback = std::function<void(bool below)>;
+  // Watches the share still to do, r = A / N in 32-bit floating point (r = 1 - A / N with
+  // `inverse`): `callback(true)` when r falls below `threshold`, `callback(false)` when it is no
+  // longer below. Judged at once (a share already below calls back inside this call), then
+  // whenever the counts change (every publication and SetAlphaCount). While N is 0 there is
+  // nothing to measure and r is never below. Returns the watch's id for Unwatch.
+  int WatchBelow(float threshold, bool inverse, ThresholdCallback callback);
+  // Ends a watch; an unknown id does nothing. A callback may end its own watch.
+  void Unwatch(int id);
+  int watchCount() const;
 
  private:
+  struct Watch {
+    int id = 0;
+    float threshold = 0;
+    bool inverse = false;
+    bool below = false;
+    ThresholdCallback callback;
+  };
+
   void Publish();
+  bool Below(const Watch& watch) const;
+  // Calls back every watch whose verdict changed with the counts.
+  void JudgeWatches();
 
   engine::Log& log_;
   Counts counts_;
   PaintableTexture* texture_ = nullptr;
   int alphaCount_ = 0;
   int total_ = 0;
+  std::vector<Watch> watches_;
+  int nextWatchId_ = 1;
 };
 
 }  // namespace platform::painting

@@ -1,5 +1,7 @@
 #include "platform/painting/CoverageCounterComponent.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 
 namespace platform::painting {
@@ -14,9 +16,7 @@ CoverageCounter& CoverageCounterComponent::Counter() {
 }
 
 void CoverageCounterComponent::Link(PaintableTextureComponent* texture) {
-  if (!counter_ || counter_->counts() != counts) {
-    counter_ = std::make_unique<CoverageCounter>(engine().log(), counts);
-  }
+  Counter().SetCounts(counts);
   linked_ = texture;
   PaintableTexture* mask = texture ? texture->texture() : nullptr;
   if (texture && !mask) {
@@ -39,6 +39,16 @@ void CoverageCounterComponent::SetAlphaCount(int value) {
 void CoverageCounterComponent::Refresh() {
   SyncLink();
   Counter().Update();
+}
+
+int CoverageCounterComponent::WatchBelow(float threshold, bool inverse,
+                                         CoverageCounter::ThresholdCallback callback) {
+  SyncLink();
+  return Counter().WatchBelow(threshold, inverse, std::move(callback));
+}
+
+void CoverageCounterComponent::Unwatch(int id) {
+  if (counter_) counter_->Unwatch(id);
 }
 
 void CoverageCounterComponent::Update() {

@@ -33,6 +33,12 @@ class CoverageCounterComponent : public engine::Behaviour {
   // Publishes the counts now.
   void Refresh();
 
+  // Calls back when the share still to do falls below `threshold` and when it no longer is (see
+  // CoverageCounter::WatchBelow); the watches outlive a change of the linked texture.
+  int WatchBelow(float threshold, bool inverse, CoverageCounter::ThresholdCallback callback);
+  void Unwatch(int id);
+  int watchCount() const { return counter_ ? counter_->watchCount() : 0; }
+
   void Update() override;
 
  private:

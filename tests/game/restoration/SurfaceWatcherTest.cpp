@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
@@ -316,6 +318,86 @@ TEST_F(SurfaceWatcherTest, WatcherWithoutACounterWaitsWithOneWarning) {
             1);
   EXPECT_FALSE(part->isSandingCompleteforLoop()) << "nothing measured, nothing finished";
   EXPECT_EQ(LogCount("is cleanedFalse"), 3);
+}
+
+// --- the completion thresholds, pinned where they are ---
+
+struct ThresholdCase {
+  std::string what;
+  TaskState task;
+  int left;  // texels of 1000 still to do when the watcher starts
+  bool finishes;
+};
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ThresholdTest : public SurfaceWatcherTest,
+                      public ::testing::WithParamInterface<ThresholdCase> {};
+
+// The default threshold is 0.05 of the mask for both tasks: a share at the threshold or above it
+// keeps the watcher polling, only a share below it finishes the task.
+TEST_P(ThresholdTest, OnlyAShareBelowTheRatioFinishesTheTask) {
+  const ThresholdCase& c = GetParam();
+  const bool sanding = c.task == TaskState::Sanding;
+  MakePart(kSurface, 40, 25, sanding ? static_cast<float>(c.left) / 1000.0f : 0.5f);
+  Start();
+  ASSERT_EQ(sanding ? part->rustRatio : part->paintRatio, 0.05f) << "the default threshold";
+  if (!sanding) {
+    part->currentTaskIndex = 1;
+    part->InitializePart();  // restored with the sanding done: the mask waits for paint
+    // All but `left` texels painted.
+    const std::vector<std::pair<int, int>> painted{{0, 1000 - c.left}};
+    surface->texture()->SealTexels(painted);
+    counter->Refresh();
+  }
+  ASSERT_EQ(counter->total(), 1000);
+  ASSERT_EQ(counter->alphaCount(), c.left);
+  Hold(sanding ? ToolType::SandingTool : ToolType::PaintingGun);
+
+  part->Collideing(held);
+  Frames(10);
+
+  EXPECT_EQ(sanding ? part->isSandingCompleteforLoop() : part->isPaintingCompleteforLoop(), c.finishes);
+  EXPECT_EQ(counter->watchCount(), c.finishes ? 0 : 1)
+      << "a finished watcher no longer watches the counter; a running one does";
+  Seconds(2.1);
+  EXPECT_EQ(part->currentTaskIndex, (sanding ? 0 : 1) + (c.finishes ? 1 : 0));
+  EXPECT_EQ(Look(part), c.finishes ? (sanding ? "Hull.cleaned" : "Hull.painted")
+                                   : (sanding ? "Hull.worn" : "Hull.cleaned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, ThresholdTest,
+    ::testing::Values(ThresholdCase{"SandingJustBelow", TaskState::Sanding, 49, true},
+                      ThresholdCase{"SandingAtTheRatio", TaskState::Sanding, 50, false},
+                      ThresholdCase{"SandingJustAbove", TaskState::Sanding, 51, false},
+                      ThresholdCase{"SandingWellAbove", TaskState::Sanding, 300, false},
+                      ThresholdCase{"PaintingJustBelow", TaskState::Painting, 49, true},
+                      ThresholdCase{"PaintingAtTheRatio", TaskState::Painting, 50, false},
+                      ThresholdCase{"PaintingJustAbove", TaskState::Painting, 51, false},
+                      ThresholdCase{"PaintingWellAbove", TaskState::Painting, 300, false}),
+    [](const auto& info) { return info.param.what; });
+
+// The watcher acts on the counter's call: the share falling below the ratio between two polls
+// finishes the task at the next poll.
+TEST_F(SurfaceWatcherTest, WatcherFinishesAtThePollAfterTheCounterCallsBack) {
+  MakePart(kSurface, 40, 25, 0.5f);
+  Start();
+  Hold(ToolType::SandingTool);
+  part->Collideing(held);
+  Frames(4);
+  ASSERT_FALSE(part->isSandingCompleteforLoop());
+  ASSERT_EQ(counter->watchCount(), 1);
+
+  const std::vector<std::pair<int, int>> all{{0, 1000}};
+  surface->texture()->SealTexels(all);  // every texel ground bare at once
+  Frames(3);
+
+  EXPECT_TRUE(part->isSandingCompleteforLoop());
+  EXPECT_TRUE(Logged("Hull0")) << "the poll that finished read the bare mask";
+  EXPECT_EQ(counter->watchCount(), 0);
 }
 
 // --- trimming the materials and adding a counter by hand ---

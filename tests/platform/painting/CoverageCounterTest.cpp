@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace platform::painting {
 namespace {
 
@@ -81,6 +84,106 @@ TEST_F(CoverageCounterTest, OutOfRangeValuesAreLoggedAndIgnored) {
   EXPECT_EQ(texture->stage(), PaintableTexture::Stage::RustRemoval);
   EXPECT_TRUE(log.ContainsSubstring("alpha count -1 is outside 0..1000"));
   EXPECT_TRUE(log.ContainsSubstring("alpha count 1001 is outside 0..1000"));
+}
+
+// The alpha count may be anything from nothing to the whole texture, and no more.
+TEST_F(CoverageCounterTest, AcceptsACountEqualToTheTotalAndRefusesOneAbove) {
+  CoverageCounter counter(log);
+  counter.Link(texture.get());
+  counter.SetAlphaCount(1000);
+  EXPECT_EQ(counter.alphaCount(), 1000);
+  EXPECT_FALSE(log.ContainsSubstring("is outside")) << "the total itself is in range";
+  counter.SetAlphaCount(1001);
+  EXPECT_EQ(counter.alphaCount(), 1000) << "one above the total is refused";
+  EXPECT_TRUE(log.ContainsSubstring("alpha count 1001 is outside 0..1000"));
+}
+
+// --- the threshold watches ---
+
+struct Verdicts {
+  std::vector<bool> heard;
+  CoverageCounter::ThresholdCallback Callback() {
+    return [this](bool below) { heard.push_back(below); };
+  }
+};
+
+TEST_F(CoverageCounterTest, WatchCallsBackWhenTheShareFallsBelowAndWhenItRisesAgain) {
+  CoverageCounter counter(log);
+  counter.Link(texture.get());
+  Verdicts v;
+  counter.WatchBelow(0.3f, false, v.Callback());
+  EXPECT_TRUE(v.heard.empty()) << "500 of 1000 is not below 0.3";
+
+  counter.SetAlphaCount(300);
+  EXPECT_TRUE(v.heard.empty()) << "0.3 itself is not below 0.3";
+  counter.SetAlphaCount(299);
+  EXPECT_EQ(v.heard, std::vector<bool>{true});
+  counter.SetAlphaCount(250);
+  EXPECT_EQ(v.heard, std::vector<bool>{true}) << "told once per change of verdict";
+  counter.Update();  // back to the texture's 500
+  EXPECT_EQ(v.heard, (std::vector<bool>{true, false}));
+
+  // Work done on the texture is heard at the counter's next publication, not before.
+  texture->Stamp(sander, UvFootprint::Circle({0.5f, 0.5f}, 2.0f));
+  ASSERT_EQ(texture->remaining(), 0);
+  EXPECT_EQ(v.heard.size(), 2u);
+  counter.Update();
+  EXPECT_EQ(v.heard, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(CoverageCounterTest, WatchOfAShareAlreadyBelowCallsBackInsideTheCall) {
+  CoverageCounter counter(log);
+  counter.Link(texture.get());
+  Verdicts v;
+  counter.WatchBelow(0.6f, false, v.Callback());
+  EXPECT_EQ(v.heard, std::vector<bool>{true});
+}
+
+TEST_F(CoverageCounterTest, InverseWatchesOneMinusTheShare) {
+  CoverageCounter counter(log);
+  counter.Link(texture.get());
+  counter.SetAlphaCount(960);
+  Verdicts plain, inverse;
+  counter.WatchBelow(0.05f, false, plain.Callback());
+  counter.WatchBelow(0.05f, true, inverse.Callback());
+  EXPECT_TRUE(plain.heard.empty());
+  EXPECT_EQ(inverse.heard, std::vector<bool>{true}) << "1 - 0.96 is below 0.05";
+}
+
+TEST_F(CoverageCounterTest, NothingToMeasureIsNeverBelow) {
+  CoverageCounter counter(log);
+  Verdicts v;
+  counter.WatchBelow(0.5f, false, v.Callback());
+  counter.Update();
+  EXPECT_TRUE(v.heard.empty()) << "0 of 0 texels is no share at all";
+  counter.Link(texture.get());
+  counter.SetAlphaCount(0);
+  EXPECT_EQ(v.heard, std::vector<bool>{true});
+  counter.Link(nullptr);
+  EXPECT_EQ(v.heard, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CoverageCounterTest, UnwatchedCallbacksAreNotCalledAndMayEndThemselves) {
+  CoverageCounter counter(log);
+  counter.Link(texture.get());
+  Verdicts kept, ended;
+  int self = 0, selfCalls = 0;
+  counter.WatchBelow(0.5f, false, kept.Callback());
+  const int id = counter.WatchBelow(0.5f, false, ended.Callback());
+  self = counter.WatchBelow(0.5f, false, [&](bool) {
+    ++selfCalls;
+    counter.Unwatch(self);
+  });
+  EXPECT_EQ(counter.watchCount(), 3);
+  counter.Unwatch(id);
+  counter.Unwatch(12345);  // unknown: nothing
+  counter.SetAlphaCount(10);
+  counter.Update();
+  counter.SetAlphaCount(10);
+  EXPECT_EQ(kept.heard, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(ended.heard.empty());
+  EXPECT_EQ(selfCalls, 1);
+  EXPECT_EQ(counter.watchCount(), 1);
 }
 
 // A part whose watcher inverts the ratio pairs with a counter of the worked texels: 1 - A/N is
