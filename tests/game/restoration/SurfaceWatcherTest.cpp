@@ -359,7 +359,8 @@ TEST_P(ThresholdTest, OnlyAShareBelowTheRatioFinishesTheTask) {
   part->Collideing(held);
   Frames(10);
 
-  EXPECT_EQ(sanding ? part->isSandingCompleteforLoop() : part->isPaintingCompleteforLoop(), c.finishes);
+  EXPECT_EQ(sanding ? part->isSandingCompleteforLoop() : part->isPaintingCompleteforLoop(),
+            c.finishes);
   EXPECT_EQ(counter->watchCount(), c.finishes ? 0 : 1)
       << "a finished watcher no longer watches the counter; a running one does";
   Seconds(2.1);
