@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/restoration/SaveableTankProperties.h"
+#include "game/restoration/SurfaceCoverageFile.h"
 #include "game/restoration/TankPart.h"
 
 namespace game {
@@ -35,6 +36,7 @@ void Tank::LoadTankPartProperties() {
     part->isReapiredFlag = record.isRepaired;
   }
   engine().log().Info("Tank part properties loaded.");
+  SurfaceCoverageFile::Load(*this);
 }
 
 engine::Routine Tank::InitializeParts() {
@@ -62,6 +64,7 @@ void Tank::SaveData() {
     saveData.push_back(record);
   }
   SerializationManager::Save(engine(), saveData, SaveFileName());
+  SurfaceCoverageFile::Save(*this);
 }
 
 void Tank::saveDataOnPause() {
@@ -70,6 +73,7 @@ void Tank::saveDataOnPause() {
 
 void Tank::DeleteData() {
   SerializationManager::DeleteFile(engine(), SaveFileName());
+  SurfaceCoverageFile::Delete(*this);
 }
 
 void Tank::OnApplicationPause(bool paused) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -146,6 +148,16 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   std::vector<engine::Ref<platform::painting::CoverageCounterComponent>>& Counters() {
     return counters;
   }
+  // The work on the mesh's mask, for the tank's coverage file: nothing unless the part is busy
+  // with its sanding or painting and the mask has been worked out.
+  std::optional<std::string> SurfaceWork() const;
+  // Puts saved work back onto the mask when it fits the part's task (a rust-stage mask for a
+  // part at its sanding, a painting-stage one at its painting); false with `why` otherwise.
+  bool RestoreSurfaceWork(std::string_view work, std::string* why);
+  // The share of surface work still to do (0..1) as the part's counter measures it, for the
+  // task of the tool in hand (the sander's sanding, the gun's painting; for any other tool the
+  // current task): 0 once that task is done, nothing when it is not the part's to do now.
+  std::optional<float> SurfaceWorkLeft(ToolType tool) const;
   // Puts the mesh's mask back to its starting rust (a tank reset after delivery): overlay back
   // in slot 1, and the mask in the stage the part's flags call for.
   void ResetSurface();

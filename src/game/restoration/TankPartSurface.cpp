@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
@@ -214,6 +216,68 @@ void TankPart::ResetSurface() {
   surface->ShowOverlay();
   for (const auto& ref : counters)
     if (auto* counter = ref.get()) counter->Refresh();
+}
+
+// --- the work kept across runs, and the share left ---
+
+std::optional<std::string> TankPart::SurfaceWork() const {
+  const auto* mask = SurfaceMask();
+  if (!mask || !mask->built()) return std::nullopt;
+  using Stage = platform::painting::PaintableTexture::Stage;
+  const TaskState task = CurrentTask();
+  if (task == TaskState::Sanding && !isSandingCompleteforLoop() &&
+      mask->stage() == Stage::RustRemoval)
+    return mask->SaveWork();
+  if (task == TaskState::Painting && !isPaintingCompleteforLoop() &&
+      mask->stage() == Stage::Painting)
+    return mask->SaveWork();
+  return std::nullopt;
+}
+
+bool TankPart::RestoreSurfaceWork(std::string_view work, std::string* why) {
+  using platform::painting::PaintableTexture;
+  auto refuse = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  PaintableTexture* mask = SurfaceMask();
+  if (!mask) return refuse("the part has no paintable surface");
+  const std::optional<PaintableTexture::Stage> stage = PaintableTexture::WorkStage(work);
+  if (!stage) return refuse("not a mask's work");
+  const TaskState task = CurrentTask();
+  const bool fits =
+      (task == TaskState::Sanding && *stage == PaintableTexture::Stage::RustRemoval) ||
+      (task == TaskState::Painting && *stage == PaintableTexture::Stage::Painting);
+  if (!fits) {
+    return refuse(std::string("saved in the ") +
+                  (*stage == PaintableTexture::Stage::Painting ? "painting" : "rust") +
+                  " stage, the part is at " + ToString(task));
+  }
+  if (!mask->RestoreWork(work, why)) return false;
+  if (auto* counter = transform()
+                          .GetChild(0)
+                          ->gameObject()
+                          .GetComponent<platform::painting::CoverageCounterComponent>())
+    counter->Refresh();
+  return true;
+}
+
+std::optional<float> TankPart::SurfaceWorkLeft(ToolType tool) const {
+  const TaskState task = tool == ToolType::SandingTool   ? TaskState::Sanding
+                         : tool == ToolType::PaintingGun ? TaskState::Painting
+                                                         : CurrentTask();
+  if ((task != TaskState::Sanding && task != TaskState::Painting) || !HasTask(task))
+    return std::nullopt;
+  const bool finished = task == TaskState::Sanding
+                            ? sandingCompleted() || isSandingCompleteforLoop()
+                            : paintingCompleted() || isPaintingCompleteforLoop();
+  if (finished) return 0.0f;
+  if (CurrentTask() != task) return std::nullopt;
+  const auto* counter = channelCounter.get();
+  if (!counter || counter->total() <= 0) return std::nullopt;
+  float r = static_cast<float>(counter->alphaCount()) / static_cast<float>(counter->total());
+  if (inverse) r = 1.0f - r;
+  return std::clamp(r, 0.0f, 1.0f);
 }
 
 // --- helpers ---

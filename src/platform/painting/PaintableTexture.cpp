@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/painting/AlphaCount.h"
+#include "platform/painting/RunLength.h"
 
 namespace platform::painting {
 
@@ -302,6 +304,114 @@ void PaintableTexture::Reset() {
   std::vector<std::uint64_t>().swap(done_);
   Defer();
   ++revision_;
+}
+
+namespace {
+
+// SaveWork's header: a tag and version, the stage, then the mask it applies to.
+constexpr std::uint8_t kWorkTag = 'W';
+constexpr std::uint8_t kWorkVersion = 1;
+constexpr std::size_t kWorkHeader = 2 + 1 + 2 + 2 + 4 + 4;
+
+void PutLe(std::uint32_t value, int bytes, std::string& out) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+std::uint32_t GetLe(std::string_view in, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i)
+    value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
+  return value;
+}
+
+}  // namespace
+
+std::string PaintableTexture::SaveWork() const {
+  EnsureBuilt();
+  const std::size_t n = static_cast<std::size_t>(texelCount());
+  std::string out;
+  out.push_back(static_cast<char>(kWorkTag));
+  out.push_back(static_cast<char>(kWorkVersion));
+  out.push_back(static_cast<char>(stage_ == Stage::Painting ? 1 : 0));
+  PutLe(static_cast<std::uint32_t>(width_), 2, out);
+  PutLe(static_cast<std::uint32_t>(height_), 2, out);
+  PutLe(seed_, 4, out);
+  std::uint32_t amount = 0;
+  std::memcpy(&amount, &style_.amount, sizeof amount);
+  PutLe(amount, 4, out);
+  if (stage_ == Stage::Painting) {
+    RunLength::Encode({reinterpret_cast<const std::uint8_t*>(pixels_), n * 4}, 4, out);
+    return out;
+  }
+  // One byte a texel: 0 untouched (its rust is the pattern's), else 1 + the rust left by the
+  // sander, which never leaves a sanded texel at 255.
+  std::vector<std::uint8_t> codes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int word = state_[i];
+    codes[i] = (word & kSanded) ? static_cast<std::uint8_t>(1 + std::min(word & 0xff, 254)) : 0;
+  }
+  RunLength::Encode(codes, 1, out);
+  return out;
+}
+
+std::optional<PaintableTexture::Stage> PaintableTexture::WorkStage(std::string_view data) {
+  if (data.size() < kWorkHeader || static_cast<std::uint8_t>(data[0]) != kWorkTag ||
+      static_cast<std::uint8_t>(data[1]) != kWorkVersion || static_cast<std::uint8_t>(data[2]) > 1)
+    return std::nullopt;
+  return data[2] == 1 ? Stage::Painting : Stage::RustRemoval;
+}
+
+bool PaintableTexture::RestoreWork(std::string_view data, std::string* why) {
+  auto refuse = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  if (data.size() < kWorkHeader || static_cast<std::uint8_t>(data[0]) != kWorkTag)
+    return refuse("not a mask's work");
+  if (static_cast<std::uint8_t>(data[1]) != kWorkVersion)
+    return refuse("work of an unknown version " + std::to_string(static_cast<int>(data[1])));
+  const int stageCode = static_cast<std::uint8_t>(data[2]);
+  if (stageCode > 1) return refuse("unknown stage " + std::to_string(stageCode));
+  const auto w = static_cast<int>(GetLe(data, 3, 2)), h = static_cast<int>(GetLe(data, 5, 2));
+  if (w != width_ || h != height_)
+    return refuse("saved for a " + SizeText(w, h) + " mask, this one is " +
+                  SizeText(width_, height_));
+  std::uint32_t amount = 0;
+  std::memcpy(&amount, &style_.amount, sizeof amount);
+  if (GetLe(data, 7, 4) != seed_ || GetLe(data, 11, 4) != amount)
+    return refuse("saved for another rust pattern");
+  std::string_view texels = data.substr(kWorkHeader);
+  const std::size_t n = static_cast<std::size_t>(texelCount());
+  const Stage stage = stageCode == 1 ? Stage::Painting : Stage::RustRemoval;
+  std::string reason;
+  std::optional<std::string> units =
+      RunLength::Decode(texels, stage == Stage::Painting ? 4 : 1, n, &reason);
+  if (!units) return refuse(reason);
+  if (!texels.empty()) return refuse("bytes after the last texel");
+  const auto* codes = reinterpret_cast<const std::uint8_t*>(units->data());
+
+  // The stage starts afresh from its pattern (or blank), then takes the saved texels.
+  std::vector<std::uint16_t>().swap(state_);
+  std::vector<std::uint64_t>().swap(done_);
+  stage_ = stage;
+  released_ = false;
+  Defer();
+  EnsureBuilt();
+  if (stage_ == Stage::Painting) {
+    std::memcpy(pixels_, units->data(), n * 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (codes[i] == 0) continue;
+      const int word = state_[i];
+      const int left = codes[i] - 1;
+      state_[i] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded | left);
+      pixels_[i] = sandedLook_[(word & 0x0f00) | left];
+      if (left == 0) MarkDone(done_.data(), i);
+    }
+  }
+  remaining_ = RecountRemaining();
+  Changed();
+  return true;
 }
 
 void PaintableTexture::SealTexels(std::span<const std::pair<int, int>> runs) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,17 @@ class PaintableTexture {
   // Back to the starting rust pattern, as for a part that is worn again. The pattern is worked
   // out again when next needed, and the memory of the worn one is let go meanwhile.
   void Reset();
+
+  // The work done on the mask, to keep across runs: its stage and what each texel holds in it
+  // (in the rust stage whether a sander has been over it and the rust left, the shades following
+  // from the pattern; in the painting stage its colour and coat), in runs, with the size, seed and
+  // rust amount it applies to. A few bytes for an untouched stage; works the mask out.
+  std::string SaveWork() const;
+  // Puts work saved by SaveWork back, counts included. False (with `why`), the mask unchanged,
+  // when the data is damaged or was saved for a mask of another size, seed or rust amount.
+  bool RestoreWork(std::string_view data, std::string* why);
+  // The stage that work saved by SaveWork is in; nothing for data that is not a mask's work.
+  static std::optional<Stage> WorkStage(std::string_view data);
 
  private:
   static constexpr int kShades = 16;
