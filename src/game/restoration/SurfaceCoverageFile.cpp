@@ -10,9 +10,9 @@
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/SaveFileLoader.h"
-#include "game/persistence/SerializationManager.h"
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankPart.h"
+#include "platform/painting/PaintableTextureComponent.h"
 
 namespace game {
 
@@ -106,6 +106,20 @@ std::optional<std::vector<Entry>> Decode(std::string_view bytes, std::string* wh
   return entries;
 }
 
+// The part stands at its sanding or painting and has a mask to keep.
+bool AtSurfaceTask(const TankPart& part) {
+  const auto& tasks = part.partProperties.Tasks;
+  const std::int32_t at = part.currentTaskIndex;
+  if (at < 0 || at >= static_cast<std::int32_t>(tasks.size())) return false;
+  const TaskState task = tasks[static_cast<std::size_t>(at)];
+  if (task != TaskState::Sanding && task != TaskState::Painting) return false;
+  return part.transform().childCount() > 0 &&
+         part.transform()
+             .GetChild(0)
+             ->gameObject()
+             .GetComponent<platform::painting::PaintableTextureComponent>();
+}
+
 }  // namespace
 
 std::string SurfaceCoverageFile::FileName(const Tank& tank) {
@@ -157,11 +171,16 @@ void SurfaceCoverageFile::Load(Tank& tank) {
                               ? "; the parts of " + tank.tankName + " start with fresh overlays"
                               : ""));
   }
-  if (result.source == engine::SaveFileLoader::Source::kNothing && result.report.empty() &&
-      SerializationManager::IsFileSaved(engine, tank.SaveFileName())) {
-    // Progress saved without surface work: by a build that kept none, or before any was done.
-    engine.log().Info("No surface coverage saved for " + tank.tankName +
-                      "; its parts start with fresh overlays");
+  if (result.source == engine::SaveFileLoader::Source::kNothing && result.report.empty()) {
+    // Progress saved without surface work (before any was done, or by a build that kept none):
+    // the parts it finds at their sanding or painting say so.
+    std::string busy;
+    for (const engine::Ref<TankPart>& ref : tank.tankParts)
+      if (const TankPart* part = ref.get(); part && AtSurfaceTask(*part))
+        busy += (busy.empty() ? "" : ", ") + part->partProperties.partName;
+    if (!busy.empty())
+      engine.log().Info("No surface coverage saved for " + tank.tankName + "; " + busy +
+                        " start with fresh overlays");
   }
   for (const Entry& e : entries) {
     TankPart* part = e.index < tank.tankParts.size() ? tank.tankParts[e.index].get() : nullptr;
