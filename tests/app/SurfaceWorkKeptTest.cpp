@@ -101,6 +101,11 @@ TEST_F(SurfaceWorkKept, PartlySandedHullIsFoundAsItWasLeft) {
   const std::string sanded = Coverage();
   ASSERT_LT(std::stod(sanded), std::stod(fresh) - 0.01) << "the patch took rust off";
   ASSERT_EQ(runner_->Ask("part \"Scout Hull\" task"), "0") << "a patch does not finish the hull";
+  // The figure the player reads beside the hull's name: the same share, in whole percent up.
+  const std::string figure = runner_->Ask("progress \"Scout Hull\"");
+  ASSERT_TRUE(figure.ends_with(" %")) << figure;
+  EXPECT_NEAR(std::stod(figure), std::stod(sanded) * 100, 1.0) << figure;
+  EXPECT_EQ(runner_->Ask("progress \"Scout Turret\""), "none") << "only the hovered part's";
 
   // Home writes the tank's progress and its coverage; the workshop entered again has the patch.
   Do("press OnPressPause");

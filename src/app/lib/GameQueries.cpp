@@ -120,6 +120,12 @@ std::string GameQueries::Answer(const std::vector<std::string>& q, bool& known) 
     auto* t = TutorialManager::instance.get();
     return t ? std::to_string(t->instructionCounter) : "none";
   }
+  if (what == "progress" && q.size() >= 2) {
+    // The figure the name plate shows beside the part's name, as the player reads it.
+    const std::string plate = ui ? ShownText(ui->hoverItemNameText.get()) : "";
+    const std::string prefix = q[1] + " - ";
+    return plate.starts_with(prefix) ? plate.substr(prefix.size()) : "none";
+  }
   if (what == "part" && q.size() >= 3) {
     TankPart* part = FindPart(q[1]);
     if (!part) {

@@ -198,6 +198,8 @@ void TankManager::checkAfterEveryPart() {
     if (!part || part->allTasksCompleted()) continue;
     anyUnfinished = true;
     if (auto* outline = part->OwnOutline()) outline->setEnabled(true);
+    // Where on the part: the overlay tinted where its sanding or painting has work left.
+    part->ShowWorkLeft(true);
     Invoke("TurnOffOutline", kOutlineSeconds);
   }
   if (!anyUnfinished) ShowMessage("Tank is ready you can deliver it!");
@@ -208,6 +210,7 @@ void TankManager::TurnOffOutline() {
   for (const engine::Ref<TankPart>& part : currentActiveTank->tankParts) {
     if (!part) continue;
     if (auto* outline = part->OwnOutline()) outline->setEnabled(false);
+    part->ShowWorkLeft(false);
   }
 }
 

@@ -158,6 +158,9 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // task of the tool in hand (the sander's sanding, the gun's painting; for any other tool the
   // current task): 0 once that task is done, nothing when it is not the part's to do now.
   std::optional<float> SurfaceWorkLeft(ToolType tool) const;
+  // See What's Left: tints the mesh's overlay where the current sanding or painting still has
+  // work (a part at another task shows nothing), or takes the tint off again.
+  void ShowWorkLeft(bool shown);
   // Puts the mesh's mask back to its starting rust (a tank reset after delivery): overlay back
   // in slot 1, and the mask in the stage the part's flags call for.
   void ResetSurface();

@@ -280,6 +280,15 @@ std::optional<float> TankPart::SurfaceWorkLeft(ToolType tool) const {
   return std::clamp(r, 0.0f, 1.0f);
 }
 
+void TankPart::ShowWorkLeft(bool shown) {
+  auto* surface = SurfaceComponent();
+  if (!surface) return;
+  const TaskState task = CurrentTask();
+  const bool busy = (task == TaskState::Sanding && !isSandingCompleteforLoop()) ||
+                    (task == TaskState::Painting && !isPaintingCompleteforLoop());
+  surface->ShowWorkLeft(shown && busy);
+}
+
 // --- helpers ---
 
 bool TankPart::HasTask(TaskState task) const {

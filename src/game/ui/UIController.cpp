@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -87,7 +88,7 @@ void UIController::ListenToTheModel() {
   subscriptions_.push_back(events.messageToShow.Subscribe(
       [this](const std::string& message) { DisplayInstructions(message); }));
   subscriptions_.push_back(events.interactableHovered.Subscribe([this](const std::string& name) {
-    DisplayHoverObjectName(name, true);
+    DisplayHoverObjectName(HoverPlateText(name), true);
     OnChangeInteraction(0, true);
   }));
   subscriptions_.push_back(
@@ -166,6 +167,23 @@ void UIController::DisplayHoverObjectName(const std::string& _name, bool _enable
   if (!hoverItemNameText) return;
   SetParentActive(hoverItemNameText, _enableParent);
   hoverItemNameText->text = _name;
+}
+
+std::string UIController::HoverPlateText(const std::string& name) const {
+  const PlayerInteraction* view = PlayerInteraction::instance.get();
+  const auto* part =
+      view ? dynamic_cast<const TankPart*>(view->currentInteractingObj.get()) : nullptr;
+  if (!part || part->partProperties.partName != name) return name;
+  const ToolHolder* holder = engine().Get<RestorationEvents>().toolHolder.get();
+  const std::optional<float> left =
+      part->SurfaceWorkLeft(holder ? holder->CurrentTool() : ToolType::None);
+  return left ? name + " - " + SurfaceFigure(*left) : name;
+}
+
+std::string UIController::SurfaceFigure(float left) {
+  if (!(left > 0)) return "done";
+  const double percent = std::ceil(static_cast<double>(left) * 100.0 - 1e-3);
+  return std::to_string(static_cast<int>(std::clamp(percent, 0.0, 100.0))) + " %";
 }
 
 void UIController::OnChangeInteraction(int _index, bool _enable) {

@@ -111,6 +111,12 @@ class UIController : public engine::Behaviour {
 
   // --- the heads-up display ---
   void DisplayHoverObjectName(const std::string& _name, bool _enableParent);
+  // The name plate's text for the hovered interactable `name`: the name, and beside it, while
+  // the hovered part has sanding or painting to do (the task of the tool in hand, or its current
+  // one), the share of it left, "<name> - 34 %" (rounded up, so it reads 0 % only when nothing is
+  // left), or "<name> - done" once that task is finished.
+  std::string HoverPlateText(const std::string& name) const;
+  static std::string SurfaceFigure(float left);
   void OnChangeInteraction(int _index, bool _enable);
   // Shows one instruction line (a key of the language table) and hides it 2 s of game time
   // after its latest display: a message shown again and again (once per spray hit) stays up

@@ -1,5 +1,7 @@
 #include "platform/painting/PaintableTextureComponent.h"
 
+#include <span>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
@@ -70,8 +72,42 @@ void PaintableTextureComponent::SealHiddenSurface() {
   texture_->SealTexels(hidden_);
 }
 
+void PaintableTextureComponent::ShowWorkLeft(bool shown) {
+  auto* renderer = GetComponent<engine::Renderer>();
+  const engine::MaterialPtr material = renderer ? renderer->material(kOverlaySlot) : nullptr;
+  if (!shown) {
+    if (workLeft_ && material && material->mainTexture() == workLeft_) ShowOverlay();
+    workLeft_.reset();
+    return;
+  }
+  if (!texture_ || !material) return;
+  // What no spray can reach is done work, not work left: found now if no spray has come yet.
+  texture_->rgba();
+  sprayed_ = true;
+  SealHiddenSurface();
+  if (!workLeft_) {
+    workLeft_ = engine::Texture2D::Create(texture_->width(), texture_->height(),
+                                          gameObject().name() + " Work Left");
+  }
+  DrawWorkLeft();
+  material->setMainTexture(workLeft_);
+}
+
+void PaintableTextureComponent::DrawWorkLeft() {
+  workLeftRevision_ = texture_->revision();
+  const std::span<const std::uint8_t> mask = texture_->rgba();
+  std::span<engine::Color32> out = workLeft_->EditPixels();
+  const bool rustStage = texture_->stage() == PaintableTexture::Stage::RustRemoval;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::uint8_t* px = mask.data() + i * 4;
+    const bool open = rustStage == (px[3] >= PaintableTexture::kCoverageCutoff);
+    out[i] = open ? kWorkLeftTint : engine::Color32{px[0], px[1], px[2], px[3]};
+  }
+}
+
 void PaintableTextureComponent::LateUpdate() {
   SealHiddenSurface();
+  if (workLeft_ && texture_ && texture_->revision() != workLeftRevision_) DrawWorkLeft();
 }
 
 }  // namespace platform::painting

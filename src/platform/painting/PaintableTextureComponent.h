@@ -46,6 +46,16 @@ class PaintableTextureComponent : public engine::Behaviour {
   // warning) when there is no renderer or no material in that slot.
   bool ShowOverlay();
 
+  // Shows, in place of the overlay, where work is left: the texels still needing work in the
+  // mask's stage tinted in kWorkLeftTint over the mask as it is, kept up to date while shown (a
+  // spray still changes it). The texels no spray can reach are found first, so they never
+  // show as work. Hiding puts the mask's own image back, unless the slot was given another
+  // texture meanwhile (a finished part's transparent image).
+  void ShowWorkLeft(bool shown);
+  bool workLeftShown() const { return workLeft_ != nullptr; }
+  // The tint of the texels still needing work while they are shown.
+  static constexpr engine::Color32 kWorkLeftTint{255, 40, 200, 235};
+
   // Told by the paintables on every spray hit.
   void Sprayed() { sprayed_ = true; }
   // Back to the starting rust; hidden texels are sealed again.
@@ -59,6 +69,8 @@ class PaintableTextureComponent : public engine::Behaviour {
  private:
   // Finds the hidden texels if due, and seals them for the mask's current stage.
   void SealHiddenSurface();
+  // Draws the work-left image from the mask.
+  void DrawWorkLeft();
 
   std::unique_ptr<PaintableTexture> texture_;
   std::optional<SurfaceProjection> surface_;
@@ -70,6 +82,9 @@ class PaintableTextureComponent : public engine::Behaviour {
   bool hiddenKnown_ = false;
   // The mask's build the hidden texels were sealed on: each build starts its stage afresh.
   std::uint64_t sealedBuild_ = 0;
+  // While work left is shown: its image, and the mask's revision it was drawn from.
+  std::shared_ptr<engine::Texture2D> workLeft_;
+  std::uint64_t workLeftRevision_ = 0;
 };
 
 }  // namespace platform::painting

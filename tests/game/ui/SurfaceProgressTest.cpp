@@ -1,0 +1,131 @@
+// What the player is shown of a part's surface work: the figure beside the hovered part's name,
+// and See What's Left tinting the overlay where the work is.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/player/PlayerInteraction.h"
+#include "game/restoration/SurfaceSprayFixture.h"
+#include "game/ui/UIController.h"
+
+namespace {
+
+using game::PlayerInteraction;
+using game::UIController;
+using surfacetest::SurfaceSpray;
+
+class SurfaceProgressTest : public SurfaceSpray {
+ protected:
+  void Build() {
+    BuildScene();
+    engine::Engine::DeferAwakeScope scope(engine_);
+    camera->AddComponent<PlayerInteraction>()->envInteractionDistance = 3;
+  }
+  // Looks at the front face's centre from a metre away and lets the view ray find it.
+  std::string Plate() {
+    const engine::Vector3 face = partAt + engine::Vector3{0, 0, -size.z * 0.5f};
+    Aim(face + engine::Vector3{0, 0, -kPartDistance}, face);
+    Frames(2);
+    return hoverName->text;
+  }
+  // The figure's number, -1 when the plate shows none.
+  static int Percent(const std::string& plate) {
+    const std::string prefix = "Hull - ";
+    if (plate.rfind(prefix, 0) != 0 || plate.size() < prefix.size() + 3 ||
+        plate.substr(plate.size() - 2) != " %")
+      return -1;
+    return std::stoi(plate.substr(prefix.size()));
+  }
+  void SprayFront(double seconds) {
+    const engine::Vector3 face = partAt + engine::Vector3{0, 0, -size.z * 0.5f};
+    SprayAt(sander, face + engine::Vector3{0, 0, -kPartDistance}, face, seconds);
+    Seconds(1.0);
+  }
+};
+
+TEST(SurfaceFigure, ShareLeftRoundedUpAndDoneAtNothing) {
+  EXPECT_EQ(UIController::SurfaceFigure(0.6f), "60 %");
+  EXPECT_EQ(UIController::SurfaceFigure(0.341f), "35 %");
+  EXPECT_EQ(UIController::SurfaceFigure(0.05f), "5 %");
+  EXPECT_EQ(UIController::SurfaceFigure(0.0004f), "1 %") << "work left never reads 0 %";
+  EXPECT_EQ(UIController::SurfaceFigure(1.0f), "100 %");
+  EXPECT_EQ(UIController::SurfaceFigure(0.0f), "done");
+}
+
+TEST_F(SurfaceProgressTest, FigureFallsWhileSandingAndReadsDoneWhenTheTaskIsFinished) {
+  Build();
+  TakeInHand(sander);
+  const int fresh = Percent(Plate());
+  EXPECT_EQ(fresh, 60) << "the part's rust before any work";
+
+  SprayFront(1.0);
+  const int after = Percent(Plate());
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, fresh) << "the figure falls as the player works";
+
+  SweepAllFaces(sander);
+  ASSERT_TRUE(part->isSandingCompleteforLoop());
+  EXPECT_EQ(Plate(), "Hull - done");
+  Seconds(2.5);  // the sanding task completes; the sander's work stays done
+  ASSERT_EQ(part->currentTaskIndex, 1);
+  EXPECT_EQ(Plate(), "Hull - done");
+
+  TakeInHand(gun);
+  EXPECT_GT(Percent(Plate()), 50) << "with the gun: the share still unpainted";
+}
+
+TEST_F(SurfaceProgressTest, NoFigureWithoutSurfaceWorkAndNoPlateWhenNothingIsHovered) {
+  Build();
+  TakeInHand(sander);
+  part->currentTaskIndex = 2;  // every task done
+  EXPECT_EQ(Plate(), "Hull - done");
+  part->partProperties.Tasks = workshoptest::kRemovable;  // a part with no surface work
+  part->currentTaskIndex = 0;
+  EXPECT_EQ(Plate(), "Hull");
+  Aim(partAt + engine::Vector3{5, 0, -3}, partAt + engine::Vector3{10, 0, -3});
+  Frames(2);
+  EXPECT_EQ(hoverName->text, "") << "looking away clears the plate";
+}
+
+TEST_F(SurfaceProgressTest, SeeWhatsLeftTintsWhereWorkIsLeftForTwoSeconds) {
+  Build();
+  TakeInHand(sander);
+  SprayFront(1.0);
+  auto* surface = Surface();
+  engine::Renderer* renderer = Renderer();
+
+  manager->checkAfterEveryPart();
+  const auto shown = renderer->material(1)->mainTexture();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->name(), "Hull Mesh Work Left");
+  EXPECT_TRUE(surface->workLeftShown());
+  // Every texel needing work shows the tint, every other one the mask as it is.
+  const auto& mask = surface->overlay()->pixels();
+  const auto& tinted = shown->pixels();
+  ASSERT_EQ(mask.size(), tinted.size());
+  int open = 0, mismatched = 0;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    const bool rust = mask[i].a >= 128;
+    open += rust;
+    if (rust ? tinted[i] != platform::painting::PaintableTextureComponent::kWorkLeftTint
+             : tinted[i] != mask[i])
+      ++mismatched;
+  }
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_EQ(open, surface->texture()->remaining());
+  EXPECT_GT(open, 0);
+
+  // Spraying while it shows: the tint follows the work.
+  SprayFront(0.5);
+  int tintedNow = 0;
+  for (const auto& px : shown->pixels())
+    tintedNow += px == platform::painting::PaintableTextureComponent::kWorkLeftTint;
+  EXPECT_EQ(tintedNow, surface->texture()->remaining());
+
+  Seconds(2.1);
+  EXPECT_FALSE(surface->workLeftShown());
+  EXPECT_EQ(renderer->material(1)->mainTexture(), surface->overlay()) << "the mask again";
+}
+
+}  // namespace
