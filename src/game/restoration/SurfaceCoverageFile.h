@@ -15,7 +15,8 @@ class Tank;
 // after the last save: one file per tank, "<tankName>_SurfaceCoverage.bin" in the data folder,
 // written at the same moments as the progress file (Tank::SaveData) and deleted with it on
 // delivery. Only parts busy with their sanding or painting and whose mask was worked out are in
-// it; the progress file stays as it is, byte for byte.
+// it (a part whose rust came off in the 2 s before its sanding completes is kept as sanded); the
+// progress file stays as it is, byte for byte.
 //
 // Writes are crash-safe and keep the version they replace as "<file>.bak"; a file that does not
 // load is moved aside as "<file>.damaged-<UTC time>" and its backup is read in its place (see

@@ -222,9 +222,14 @@ void TankPart::ResetSurface() {
 
 std::optional<std::string> TankPart::SurfaceWork() const {
   const auto* mask = SurfaceMask();
-  if (!mask || !mask->built()) return std::nullopt;
+  if (!mask) return std::nullopt;
   using Stage = platform::painting::PaintableTexture::Stage;
   const TaskState task = CurrentTask();
+  // Sanding finished and its completion still due (the 2 s after the rust came off): the mask
+  // already waits for paint, and that is what is kept; it tells the next run the rust is off.
+  if (task == TaskState::Sanding && isSandingCompleteforLoop() && mask->stage() == Stage::Painting)
+    return mask->SaveWork();
+  if (!mask->built()) return std::nullopt;
   if (task == TaskState::Sanding && !isSandingCompleteforLoop() &&
       mask->stage() == Stage::RustRemoval)
     return mask->SaveWork();
@@ -245,15 +250,19 @@ bool TankPart::RestoreSurfaceWork(std::string_view work, std::string* why) {
   const std::optional<PaintableTexture::Stage> stage = PaintableTexture::WorkStage(work);
   if (!stage) return refuse("not a mask's work");
   const TaskState task = CurrentTask();
-  const bool fits =
-      (task == TaskState::Sanding && *stage == PaintableTexture::Stage::RustRemoval) ||
-      (task == TaskState::Painting && *stage == PaintableTexture::Stage::Painting);
-  if (!fits) {
+  if (task == TaskState::Sanding && *stage == PaintableTexture::Stage::Painting) {
+    // Saved in the moment between the rust coming off and the sanding's completion: the rust
+    // stays off, so the sander's first touch finishes the task again.
+    const std::vector<std::pair<int, int>> all{{0, mask->texelCount()}};
+    mask->SealTexels(all);
+  } else if ((task == TaskState::Sanding && *stage == PaintableTexture::Stage::RustRemoval) ||
+             (task == TaskState::Painting && *stage == PaintableTexture::Stage::Painting)) {
+    if (!mask->RestoreWork(work, why)) return false;
+  } else {
     return refuse(std::string("saved in the ") +
                   (*stage == PaintableTexture::Stage::Painting ? "painting" : "rust") +
                   " stage, the part is at " + ToString(task));
   }
-  if (!mask->RestoreWork(work, why)) return false;
   if (auto* counter = transform()
                           .GetChild(0)
                           ->gameObject()

@@ -65,3 +65,37 @@ TEST_F(SurfaceCoverageFileTest, WorkSavedAtAnotherTaskIsNotPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved in the 2 s between the rust coming off and the sanding's completion, the next run finds
+// the rust off: the sander's first touch finishes the task, instead of the whole part again.
+TEST_F(SurfaceCoverageFileTest, SandingFinishedButNotYetCompletedIsKeptAsFinished) {
+  BuildScene();
+  const std::vector<std::pair<int, int>> all{{0, Surface()->texture()->texelCount()}};
+  Surface()->texture()->SealTexels(all);
+  Counter()->Refresh();
+  part->Collideing(game::ToolType::SandingTool);
+  ASSERT_TRUE(part->isSandingCompleteforLoop());
+  ASSERT_EQ(part->currentTaskIndex, 0) << "the completion is still due";
+  tank->SaveData();
+
+  // The same tank as the next run builds it: a fresh part at its sanding.
+  game::Tank* next = MakeTank("Scout");
+  game::TankPart* again =
+      AddSurfacePart(next, "Hull", 1001, partAt + engine::Vector3{0, 0, 5}, size);
+  Frames(1);
+  auto* mask = again->transform()
+                   .GetChild(0)
+                   ->gameObject()
+                   .GetComponent<platform::painting::PaintableTextureComponent>()
+                   ->texture();
+  ASSERT_GT(mask->remaining(), 0);
+  SurfaceCoverageFile::Load(*next);
+  EXPECT_EQ(mask->remaining(), 0);
+  EXPECT_EQ(mask->stage(), platform::painting::PaintableTexture::Stage::RustRemoval);
+  again->Collideing(game::ToolType::SandingTool);
+  EXPECT_TRUE(again->isSandingCompleteforLoop()) << "the first touch finishes the sanding";
+}
+
+}  // namespace
