@@ -44,4 +44,16 @@ void Behaviour::StopAllCoroutines() {
   engine().routines().StopAllOf(*this);
 }
 
+void Behaviour::Update() {
+  engine().SkipFramePass(*this, Engine::FramePass::Update);
+}
+
+void Behaviour::FixedUpdate() {
+  engine().SkipFramePass(*this, Engine::FramePass::FixedUpdate);
+}
+
+void Behaviour::LateUpdate() {
+  engine().SkipFramePass(*this, Engine::FramePass::LateUpdate);
+}
+
 }  // namespace engine

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 extern char** environ;
@@ -251,7 +253,13 @@ void Engine::UpdateGate(const Behaviour& b) {
   if (b.listIndex_ == Behaviour::kNotListed) return;
   Gate gate = kIdle;
   if (b.enabled_ && b.ownerLive_) gate = b.started_ ? kRunnable : b.awoken_ ? kStartable : kIdle;
-  gates_[b.listIndex_] = gate;
+  std::uint8_t& entry = gates_[b.listIndex_];
+  entry = static_cast<std::uint8_t>((entry & ~kGateBits) | gate);
+}
+
+void Engine::SkipFramePass(const Behaviour& b, FramePass pass) {
+  if (b.listIndex_ == Behaviour::kNotListed) return;
+  gates_[b.listIndex_] |= static_cast<std::uint8_t>(pass);
 }
 
 template <class P>
@@ -271,18 +279,44 @@ void Engine::RemoveBehaviours(P&& gone) {
   gates_.resize(kept);
 }
 
+std::size_t Engine::NextGate(std::size_t from, std::size_t end, std::uint8_t mask,
+                             std::uint8_t value) const {
+  const std::uint8_t* gates = gates_.data();
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight entries at a time: most behaviours have nothing for a pass, and a frame passes over
+    // all of them four times. A byte of `x` is zero where the entry matches; the lowest byte
+    // flagged by the borrow test is always a true zero.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t masks = kOnes * mask;
+    const std::uint64_t values = kOnes * value;
+    for (; i + 8 <= end; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, gates + i, sizeof word);
+      const std::uint64_t x = (word & masks) ^ values;
+      const std::uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+      if (zero) return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+    }
+  }
+  for (; i < end; ++i)
+    if ((gates[i] & mask) == value) return i;
+  return end;
+}
+
 template <class F>
-void Engine::ForEachBehaviour(F&& f) {
+void Engine::ForEachBehaviour(FramePass pass, F&& f) {
   // Indexed: behaviours added during the pass are not visited; removals happen at step 10 only.
+  const auto mask = static_cast<std::uint8_t>(kGateBits | static_cast<std::uint8_t>(pass));
   const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i)
-    if (gates_[i] == kRunnable) f(*behaviours_[i]);
+  for (std::size_t i = NextGate(0, n, mask, kRunnable); i < n;
+       i = NextGate(i + 1, std::min(n, behaviours_.size()), mask, kRunnable))
+    f(*behaviours_[i]);
 }
 
 void Engine::RunStarts() {
   const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-    if (gates_[i] != kStartable) continue;
+  for (std::size_t i = NextGate(0, n, kGateBits, kStartable); i < n;
+       i = NextGate(i + 1, std::min(n, behaviours_.size()), kGateBits, kStartable)) {
     Behaviour* b = behaviours_[i];
     b->started_ = true;
     UpdateGate(*b);
@@ -315,7 +349,7 @@ void Engine::Step(double unscaledSeconds) {
       fixedAccumulator_ -= Time::kFixedDeltaTime;
       time_.fixedTime += Time::kFixedDeltaTime;
       time_.inFixedStep = true;
-      ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+      ForEachBehaviour(FramePass::FixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
       for (std::size_t i = 0; i < subsystems_.size(); ++i)
         subsystems_[i]->FixedStep(static_cast<float>(Time::kFixedDeltaTime));
       time_.inFixedStep = false;
@@ -323,12 +357,12 @@ void Engine::Step(double unscaledSeconds) {
   }
 
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->ProcessInput();  // 5
-  ForEachBehaviour([](Behaviour& b) { b.Update(); });                                   // 6
+  ForEachBehaviour(FramePass::Update, [](Behaviour& b) { b.Update(); });                // 6
   routines_.ResumeDue(time_);                                                           // 7
   timedCalls_.RunDue(time_.time);                                                       // 8
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Animate(time_.deltaTime);
-  ForEachBehaviour([](Behaviour& b) { b.LateUpdate(); });  // 9
-  FlushDestroys();                                         // 10
+  ForEachBehaviour(FramePass::LateUpdate, [](Behaviour& b) { b.LateUpdate(); });  // 9
+  FlushDestroys();                                                                // 10
   routines_.ReapDeadOwners();
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->EndFrame();
 }

@@ -169,6 +169,10 @@ class Engine {
   void EnabledChanged(Behaviour& behaviour);
   // Re-reads the flags of the behaviour that decide whether the frame starts or updates it.
   void UpdateGate(const Behaviour& behaviour);
+  // The per-frame calls of a behaviour; a behaviour whose type has none of its own for a pass
+  // says so from the base version, and the pass skips it from then on.
+  enum class FramePass : std::uint8_t { FixedUpdate = 4, Update = 8, LateUpdate = 16 };
+  void SkipFramePass(const Behaviour& behaviour, FramePass pass);
   bool deferringAwake() const { return deferDepth_ > 0; }
 
  private:
@@ -181,7 +185,11 @@ class Engine {
   void DestroyComponentNow(Component* component);
   void CollectSubtree(GameObject* root, std::vector<GameObject*>& out);
   template <class F>
-  void ForEachBehaviour(F&& f);
+  void ForEachBehaviour(FramePass pass, F&& f);
+  // The first entry from `from` on (before `end`) whose gate byte, masked, equals `value`;
+  // `end` when there is none.
+  std::size_t NextGate(std::size_t from, std::size_t end, std::uint8_t mask,
+                       std::uint8_t value) const;
   // Takes the behaviours for which `gone` holds out of the behaviour list.
   template <class P>
   void RemoveBehaviours(P&& gone);
@@ -205,9 +213,10 @@ class Engine {
   std::unordered_map<const void*, std::unique_ptr<ComponentType>> componentTypes_;
   std::uint64_t nextCreation_ = 1;
   std::vector<Behaviour*> behaviours_;  // creation order
-  // One byte per entry of behaviours_: whether the frame starts it, updates it or neither. The
-  // passes over every behaviour read these instead of each behaviour and its object.
-  enum Gate : std::uint8_t { kIdle = 0, kStartable = 1, kRunnable = 2 };
+  // One byte per entry of behaviours_: whether the frame starts it, updates it or neither (the
+  // low two bits), and the FramePass bits of the passes it has nothing for. The passes over
+  // every behaviour read these instead of each behaviour and its object.
+  enum Gate : std::uint8_t { kIdle = 0, kStartable = 1, kRunnable = 2, kGateBits = 3 };
   std::vector<std::uint8_t> gates_;
   std::vector<Behaviour*> deferred_;
   int deferDepth_ = 0;

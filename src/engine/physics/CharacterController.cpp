@@ -61,6 +61,7 @@ class Mover {
   void Depenetrate(Vector3& pos) {
     QueryFilter filter = filter_;
     filter.onlyOpposing = false;
+    const btTransform before = self_.proxy->getWorldTransform();
     for (int i = 0; i < kMaxDepenetration; ++i) {
       self_.proxy->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
       float deepest = -1e-4f;
@@ -75,6 +76,9 @@ class Mover {
       if (push.isZero()) break;
       pos += FromBt(push) * (-deepest + 1e-4f);
     }
+    // The proxy stays where it was until the move places it, so the world's log of changes sees
+    // the whole way from there.
+    self_.proxy->setWorldTransform(before);
   }
 
   // Moves `pos` along `motion` with collide-and-slide; returns whether something was hit.
@@ -204,11 +208,21 @@ void CharacterController::setReusesRestingMoves(bool reuse) {
 }
 
 bool CharacterController::Matches(const RestingMove& rest, const Vector3& start,
-                                  const Vector3& motion, std::uint64_t revision) const {
+                                  const Vector3& motion, const PhysicsWorld::Impl& impl) const {
   // Exact comparisons: the answer is reused only for the very same question.
-  return rest.revision == revision && rest.start == start && rest.motion == motion &&
-         rest.flagsBefore == collisionFlags_ && rest.skinWidth == skinWidth_ &&
-         rest.slopeLimit == slopeLimit_ && rest.stepOffset == stepOffset_;
+  if (!(rest.start == start && rest.motion == motion && rest.flagsBefore == collisionFlags_ &&
+        rest.skinWidth == skinWidth_ && rest.slopeLimit == slopeLimit_ &&
+        rest.stepOffset == stepOffset_))
+    return false;
+  if (rest.revision == impl.revision) return true;
+  // Something changed since: the answer still holds when nothing changed within reach of the
+  // move's sweeps and its overlap test (the capsule where it stands, grown by the motion, the
+  // skin, the step offset and a margin for the contact tests' tolerance).
+  btVector3 lo, hi;
+  slot()->shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(start)), lo, hi);
+  const btScalar reach = motion.magnitude() + skinWidth_ + stepOffset_ + 0.1f;
+  const btVector3 grow(reach, reach, reach);
+  return impl.UnchangedWithin(rest.revision, lo - grow, hi + grow);
 }
 
 ColliderShape CharacterController::shape() const {
@@ -242,7 +256,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 
   CollisionFlags flags = CollisionFlags::None;
   std::vector<ControllerColliderHit> reports;
-  const bool reused = reuseResting_ && resting_ && Matches(*resting_, start, motion, impl.revision);
+  const bool reused = reuseResting_ && resting_ && Matches(*resting_, start, motion, impl);
   if (reused) {
     flags = resting_->flags;
     reports = resting_->reports;

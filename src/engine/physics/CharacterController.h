@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -52,8 +53,9 @@ class CharacterController : public Collider {
 
   // While the controller rests on the ground and each Move asks for the same motion with no
   // sideways part (gravity alone: no input), from the same place, in a world in which nothing
-  // the sweeps see has changed, the answer is the last one, so Move gives it without sweeping
-  // again. On by default; off makes every Move sweep (tests compare the two).
+  // within reach of the sweeps has changed (a tool carried about or a part moved elsewhere does
+  // not count), the answer is the last one, so Move gives it without sweeping again. On by default;
+  // off makes every Move sweep (tests compare the two).
   bool reusesRestingMoves() const { return reuseResting_; }
   void setReusesRestingMoves(bool reuse);
   // Moves answered from the resting move, for tools and tests.
@@ -73,7 +75,7 @@ class CharacterController : public Collider {
     std::vector<ControllerColliderHit> reports;
   };
   bool Matches(const RestingMove& rest, const Vector3& start, const Vector3& motion,
-               std::uint64_t revision) const;
+               const PhysicsWorld::Impl& impl) const;
 
   Vector3 center_;
   float radius_ = 0.5f;

@@ -491,9 +491,24 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float 
   SyncIfStale();
   QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
 
+  // Everything the cast can touch lies in the box around its path, grown by the radius and a
+  // margin for the contact tests' tolerance.
+  const Vector3 end = origin + dir * length;
+  const btScalar grow = radius + 0.05f;
+  const btVector3 lo = ToBt(Vector3::Min(origin, end)) - btVector3(grow, grow, grow);
+  const btVector3 hi = ToBt(Vector3::Max(origin, end)) + btVector3(grow, grow, grow);
+  Impl::SphereCastMemo& memo = impl_->sphereCastMemo;
+  const bool memoable = layerMask == kAllLayers;
+  if (memoable && memo.valid && memo.origin == origin && memo.dir == dir && memo.radius == radius &&
+      memo.length == length && memo.triggers == filter.triggers &&
+      impl_->UnchangedWithin(memo.revision, lo, hi)) {
+    memo.revision = impl_->revision;
+    return memo.hit;
+  }
+
   btSphereShape sphere(radius);
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-  btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+  btTransform to(btQuaternion::getIdentity(), ToBt(end));
   // Colliders the sphere already overlaps at its start are not hits.
   std::vector<const ColliderSlot*> overlapping;
   btCollisionObject probe;
@@ -506,8 +521,10 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vector3& origin, float 
   });
   SweepCallback cb(filter, ToBt(dir), overlapping);
   SweepLeaves(*impl_, sphere, from, to, cb);
-  if (!cb.hit) return std::nullopt;
-  return MakeHit(cb.best, cb.best.fraction * length);
+  std::optional<RaycastHit> hit;
+  if (cb.hit) hit = MakeHit(cb.best, cb.best.fraction * length);
+  if (memoable) memo = {true, origin, dir, radius, length, filter.triggers, impl_->revision, hit};
+  return hit;
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,

@@ -217,8 +217,39 @@ btTransform PhysicsWorld::Impl::BodyPose(const BodySlot& body) const {
   return pose;
 }
 
-void PhysicsWorld::Impl::PlaceProxy(ColliderSlot& slot, const btTransform& pose) {
+void PhysicsWorld::Impl::NoteChange(const btVector3& lo, const btVector3& hi) {
   ++revision;
+  changes[revision % kChangeLog] = {revision, lo, hi};
+}
+
+void PhysicsWorld::Impl::NoteChangeEverywhere() {
+  const btScalar far = BT_LARGE_FLOAT;
+  NoteChange(btVector3(-far, -far, -far), btVector3(far, far, far));
+}
+
+bool PhysicsWorld::Impl::UnchangedWithin(std::uint64_t since, const btVector3& lo,
+                                         const btVector3& hi) const {
+  if (since > revision || revision - since >= kChangeLog) return since == revision;
+  for (std::uint64_t r = since + 1; r <= revision; ++r) {
+    const Change& c = changes[r % kChangeLog];
+    if (TestAabbAgainstAabb2(c.lo, c.hi, lo, hi)) return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::Impl::PlaceProxy(ColliderSlot& slot, const btTransform& pose) {
+  const btTransform old = slot.proxy->getWorldTransform();
+  // Placed where it already is (a controller turned on the spot, a body that did not move),
+  // nothing a query sees has changed. Bullet is still told, as before: its broadphase moves the
+  // proxy between its trees on every update, and that order decides ties between equal hits.
+  if (slot.inWorld && !(old == pose)) {
+    btVector3 lo, hi, newLo, newHi;
+    slot.shape->getAabb(old, lo, hi);
+    slot.shape->getAabb(pose, newLo, newHi);
+    lo.setMin(newLo);
+    hi.setMax(newHi);
+    NoteChange(lo, hi);
+  }
   slot.proxy->setWorldTransform(pose);
   slot.proxy->setInterpolationWorldTransform(pose);
   if (slot.inWorld) world.updateSingleAabb(slot.proxy.get());
@@ -230,7 +261,7 @@ void PhysicsWorld::Impl::WakeBodies() {
 }
 
 void PhysicsWorld::Impl::Refresh(ColliderSlot& slot) {
-  ++revision;
+  NoteChangeEverywhere();
   BodySlot* oldBody = slot.body;
   if (slot.inWorld) {
     world.removeCollisionObject(slot.proxy.get());

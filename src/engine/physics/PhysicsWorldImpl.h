@@ -4,10 +4,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -146,9 +148,41 @@ struct PhysicsWorld::Impl {
   };
   std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
 
-  // Rises whenever anything the queries see changes: a proxy placed, added, removed or
+  // Rises whenever anything the queries see changes: a proxy moved, added, removed or
   // re-shaped. Equal counts mean an identical query gets an identical answer.
   std::uint64_t revision = 0;
+
+  // The latest changes and the box each touched (a moved proxy's old and new bounds; everything
+  // for a proxy added, removed or re-shaped), so that a query asked again can tell whether
+  // anything changed near it, not just anywhere: a tool carried across the room, or a part
+  // moved on the other side of it, leaves a resting character controller's answer as it was.
+  struct Change {
+    std::uint64_t revision = 0;
+    btVector3 lo;
+    btVector3 hi;
+  };
+  static constexpr std::size_t kChangeLog = 128;
+  std::array<Change, kChangeLog> changes{};
+  void NoteChange(const btVector3& lo, const btVector3& hi);
+  void NoteChangeEverywhere();
+  // True when no change after revision `since` touched the box lo..hi (false when the log no
+  // longer reaches back that far).
+  bool UnchangedWithin(std::uint64_t since, const btVector3& lo, const btVector3& hi) const;
+
+  // The last sphere cast through all layers and its answer: a body standing still probes the
+  // ground under it with the very same cast every step. Reused while nothing changed within
+  // reach of the cast (a mask of every layer makes the objects' layers irrelevant).
+  struct SphereCastMemo {
+    bool valid = false;
+    Vector3 origin;
+    Vector3 dir;
+    float radius = 0;
+    float length = 0;
+    bool triggers = false;
+    std::uint64_t revision = 0;
+    std::optional<RaycastHit> hit;
+  };
+  SphereCastMemo sphereCastMemo;
 
   // Leaves that joined the broadphase's resting tree since it was last rebuilt, and its size
   // after the last step (Bullet moves proxies into it only while stepping).

@@ -218,3 +218,98 @@ TEST_F(Lifecycle, SecondSingletonCopyDestroysItselfInAwake) {
   EXPECT_EQ(first->updates, 3);
   Singleton::instance.reset();
 }
+
+namespace {
+// Behaviours with some of the three per-frame calls and not the others; the passes skip a
+// behaviour for a call its type does not have, which no one may notice.
+struct PassJournal {
+  std::vector<std::string> lines;
+};
+struct UpdateOnly : engine::Behaviour {
+  UpdateOnly(PassJournal& j, std::string n) : journal(j), name(std::move(n)) {}
+  void Update() override { journal.lines.push_back(name + ":Update"); }
+  PassJournal& journal;
+  std::string name;
+};
+struct FixedAndLate : engine::Behaviour {
+  FixedAndLate(PassJournal& j, std::string n) : journal(j), name(std::move(n)) {}
+  void FixedUpdate() override { journal.lines.push_back(name + ":FixedUpdate"); }
+  void LateUpdate() override { journal.lines.push_back(name + ":LateUpdate"); }
+  PassJournal& journal;
+  std::string name;
+};
+struct NoFrameCalls : engine::Behaviour {};
+}  // namespace
+
+TEST_F(Lifecycle, EachPassReachesEveryBehaviourWithThatCallInCreationOrder) {
+  PassJournal journal;
+  std::vector<engine::GameObject*> objects;
+  std::vector<engine::Behaviour*> behaviours;
+  // The live behaviours in creation order, each with its kind: 0 Update only, 1 FixedUpdate and
+  // LateUpdate, 2 none of the three.
+  std::vector<std::pair<std::string, int>> live;
+  // 29 objects (not a multiple of eight: the passes read their flags eight at a time), each with
+  // one behaviour of a kind chosen by its number.
+  for (int i = 0; i < 29; ++i) {
+    auto* o = engine_.CreateGameObject("o" + std::to_string(i));
+    objects.push_back(o);
+    const std::string name = std::to_string(i);
+    if (i % 3 == 0)
+      behaviours.push_back(o->AddComponent<UpdateOnly>(journal, name));
+    else if (i % 3 == 1)
+      behaviours.push_back(o->AddComponent<FixedAndLate>(journal, name));
+    else
+      behaviours.push_back(o->AddComponent<NoFrameCalls>());
+    live.emplace_back(name, i % 3);
+  }
+  auto expected = [](const std::vector<std::pair<std::string, int>>& list) {
+    std::vector<std::string> lines;
+    for (const auto& [name, kind] : list)
+      if (kind == 1) lines.push_back(name + ":FixedUpdate");
+    for (const auto& [name, kind] : list)
+      if (kind == 0) lines.push_back(name + ":Update");
+    for (const auto& [name, kind] : list)
+      if (kind == 1) lines.push_back(name + ":LateUpdate");
+    return lines;
+  };
+  auto without = [&](std::initializer_list<const char*> names) {
+    auto list = live;
+    std::erase_if(list, [&](const auto& entry) {
+      return std::find(names.begin(), names.end(), entry.first) != names.end();
+    });
+    return list;
+  };
+  auto frame = [&] {
+    journal.lines.clear();
+    engine_.Step(engine::Time::kFixedDeltaTime + 1e-5);  // one fixed step per frame
+  };
+  frame();  // Start
+  for (int round = 0; round < 2; ++round) {
+    frame();
+    EXPECT_EQ(journal.lines, expected(live)) << "round " << round;
+  }
+
+  // Objects destroyed among them close the list up; the rest keep their calls.
+  for (int i : {0, 1, 4, 9, 10, 17, 26}) engine_.Destroy(objects[static_cast<std::size_t>(i)]);
+  live = without({"0", "1", "4", "9", "10", "17", "26"});
+  frame();
+  frame();
+  EXPECT_EQ(journal.lines, expected(live));
+
+  // Disabled and enabled again: the calls their types lack stay skipped, the others come back.
+  behaviours[3]->setEnabled(false);
+  behaviours[7]->setEnabled(false);
+  frame();
+  EXPECT_EQ(journal.lines, expected(without({"3", "7"})));
+  behaviours[3]->setEnabled(true);
+  behaviours[7]->setEnabled(true);
+  frame();
+  EXPECT_EQ(journal.lines, expected(live));
+
+  // A behaviour added after the list was closed up gets its calls from its first frame on.
+  engine_.CreateGameObject("late")->AddComponent<FixedAndLate>(journal, "late");
+  live.emplace_back("late", 1);
+  frame();  // its Start
+  frame();
+  EXPECT_EQ(journal.lines, expected(live));
+}

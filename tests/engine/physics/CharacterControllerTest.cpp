@@ -327,7 +327,9 @@ TEST_F(CharacterControllerTest, RaysAndDynamicBodiesSeeTheController) {
 // said. Two identical worlds run the same script, one controller reusing resting moves and one
 // sweeping every time; between the long rests the script changes everything the sweeps could
 // see (the floor moved, disabled, made a trigger; a box pushed into the capsule; a ball dropped
-// on it; a walk; a new skin width), and every step both must report the same to the last bit.
+// on it; a walk; a new skin width; a tool carried into the capsule), and every step both must
+// report the same to the last bit. All the while a tool is carried about across the room and the
+// body turns on the spot: neither is within reach of the sweeps, so the rests are still reused.
 class RestingMoveTwin {
  public:
   explicit RestingMoveTwin(const engine::EngineOptions& options) : engine(options) {
@@ -343,9 +345,18 @@ class RestingMoveTwin {
     controller->setHeight(2.0f);
     walker = o->AddComponent<Walker>();
     probe = o->AddComponent<ContactProbe>();
+    body = o;
+    tool = engine.CreateGameObject("Tool");
+    tool->AddComponent<engine::BoxCollider>()->setSize({0.3f, 0.3f, 0.3f});
   }
 
   void Script(int step) {
+    const float turn = static_cast<float>(step % 90);
+    body->transform().setRotation(engine::Quaternion::Euler(0, turn, 0));
+    // Steps 300 to 309: the tool is carried into the capsule's side, which pushes the capsule.
+    tool->transform().setPosition(step >= 300 && step < 310
+                                      ? engine::Vector3{0.5f, 1.0f, 0}
+                                      : engine::Vector3{12 + turn / 10, 1, 4});
     switch (step) {
       case 60:
         floor->transform().setPosition({0, -0.4f, 0});
@@ -393,6 +404,8 @@ class RestingMoveTwin {
   engine::CharacterController* controller;
   Walker* walker;
   ContactProbe* probe;
+  engine::GameObject* body;
+  engine::GameObject* tool;
 };
 
 TEST_F(CharacterControllerTest, ResumedRestingMovesSayWhatTheSweepsWouldHaveSaid) {

@@ -193,6 +193,59 @@ TEST_F(QueryTest, SphereCastSkipsWhatItStartsInAndReportsTheContact) {
   EXPECT_NEAR(down->normal.y, 1.0f, 0.02f);
 }
 
+// The same cast asked again (a body probing the ground under it every step) is answered from the
+// last one while nothing changed within its reach; whatever changes near it is seen at once.
+TEST_F(QueryTest, RepeatedSphereCastSeesEveryChangeWithinItsReach) {
+  engine::GameObject* floor = Floor();
+  engine::GameObject* far = Box("Far", {10, 1, 0});
+  // Each cast in a frame of its own, as a body's ground probe runs: a frame syncs the transforms.
+  auto cast = [&] {
+    engine_.Step(0.001);
+    return physics().SphereCast({0, 2, 0}, 0.4f, {0, -1, 0}, 3, engine::kAllLayers,
+                                engine::QueryTriggers::Ignore);
+  };
+  auto first = cast();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->collider->gameObject().name(), "Floor");
+  EXPECT_NEAR(first->distance, 1.6f, 0.02f);
+
+  // Something moved out of reach: the same answer.
+  far->transform().setPosition({10, 1, 3});
+  auto again = cast();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->collider, first->collider);
+  EXPECT_EQ(again->distance, first->distance);
+
+  // A box moved into the path, then turned on the spot, then taken out of the world.
+  far->transform().setPosition({0, 0.5f, 0});
+  auto onBox = cast();
+  ASSERT_TRUE(onBox);
+  EXPECT_EQ(onBox->collider->gameObject().name(), "Far");
+  EXPECT_NEAR(onBox->distance, 0.6f, 0.02f);
+  far->transform().setRotation(engine::Quaternion::Euler(0, 45, 0));
+  auto turned = cast();
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->collider->gameObject().name(), "Far");
+  far->GetComponent<engine::BoxCollider>()->setEnabled(false);
+  auto gone = cast();
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->collider->gameObject().name(), "Floor");
+
+  // The floor lowered under the cast's end, then a trigger put in the way (ignored) and the
+  // floor made a trigger: nothing left to hit.
+  floor->transform().setPosition({0, -2, 0});
+  EXPECT_FALSE(cast());
+  floor->transform().setPosition({0, -0.5f, 0});
+  ASSERT_TRUE(cast());
+  floor->GetComponent<engine::BoxCollider>()->setIsTrigger(true);
+  EXPECT_FALSE(cast());
+  // A cast asking for triggers is another question and sees it.
+  auto withTriggers = physics().SphereCast({0, 2, 0}, 0.4f, {0, -1, 0}, 3, engine::kAllLayers,
+                                           engine::QueryTriggers::Collide);
+  ASSERT_TRUE(withTriggers);
+  EXPECT_EQ(withTriggers->collider->gameObject().name(), "Floor");
+}
+
 TEST_F(QueryTest, OverlapSphereListsCollidersInCreationOrder) {
   Box("A", {0, 0, 0});
   Box("B", {1.2f, 0, 0});
