@@ -1,9 +1,14 @@
 #include "game/localization/LanguageTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/localization/LocalizationKey.h"
 #include "platform/text/Utf8.h"
@@ -34,6 +39,155 @@ bool IsBlank(std::string_view line) {
   return line.empty() || line == "\r";
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Nonzero when a byte of the word is zero.
+constexpr std::uint64_t ZeroByte(std::uint64_t word) {
+  return (word - kOnes) & ~word & kHighBits;
+}
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at `p` (before `end`), or 0
+// when the bytes there are ill-formed.
+std::size_t MultiByteSequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned lead = p[0];
+  const auto left = static_cast<std::size_t>(end - p);
+  auto continuation = [](unsigned byte) { return (byte & 0xC0u) == 0x80u; };
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continuation(p[1]) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left < 3 || !continuation(p[1]) || !continuation(p[2])) return 0;
+    if (lead == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (lead == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return 0;
+    if (lead == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+// One pass over the table's bytes for what decides whether it can be read as it is (the offset
+// of its first NUL byte, npos when there is none, and whether it is well-formed UTF-8) and for
+// the number of its line feeds. Runs of ASCII text, nearly all of any table, go sixteen bytes at
+// a time. The count is complete only when the scan met neither a NUL nor an ill-formed byte.
+struct TextScan {
+  std::size_t nul = std::string_view::npos;
+  bool wellFormed = true;
+  std::size_t lineFeeds = 0;
+};
+
+TextScan ScanText(std::string_view data) {
+  TextScan scan;
+  const auto* const begin = reinterpret_cast<const unsigned char*>(data.data());
+  const unsigned char* const end = begin + data.size();
+  const unsigned char* p = begin;
+  while (p < end) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi8('\n');
+    // As signed bytes, continuation bytes (0x80 to 0xBF) are below -64 and the lead bytes of
+    // two-byte sequences (0xC2 to 0xDF) lie between -63 and -32.
+    const __m128i belowLead = _mm_set1_epi8(-64);
+    const __m128i aboveC1 = _mm_set1_epi8(-63);
+    const __m128i belowE0 = _mm_set1_epi8(-32);
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) break;
+      std::ptrdiff_t advance = 16;
+      if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v))) {
+        // Other scripts: a block of ASCII and two-byte sequences (Arabic, Cyrillic, Greek, most
+        // accented Latin) is checked whole. Every lead byte must be followed by exactly one
+        // continuation byte; a lead in the last byte is left for the next block. Anything else
+        // (longer sequences, ill-formed bytes) goes byte by byte below.
+        const auto continuation =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+        const auto lead = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(v, aboveC1), _mm_cmplt_epi8(v, belowE0))));
+        if ((lead | continuation) != high || ((lead << 1) & 0xFFFFu) != continuation) break;
+        if (lead & 0x8000u) advance = 15;
+      }
+      // A block holds a line feed or two at most: counted bit by bit.
+      for (auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))); feeds;
+           feeds &= feeds - 1)
+        ++scan.lineFeeds;
+      p += advance;
+    }
+#else
+    while (end - p >= 16) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + 8, 8);
+      if (((a | b) & kHighBits) | ZeroByte(a) | ZeroByte(b)) break;
+      scan.lineFeeds += static_cast<std::size_t>(std::count(p, p + 16, '\n'));
+      p += 16;
+    }
+#endif
+    // Byte by byte through the next sixteen bytes (a word or two of other scripts), then back to
+    // the fast loop.
+    const unsigned char* const stop = end - p > 16 ? p + 16 : end;
+    while (p < stop) {
+      if (*p == 0) {
+        scan.nul = static_cast<std::size_t>(p - begin);
+        return scan;
+      }
+      if (*p < 0x80) {
+        scan.lineFeeds += *p == '\n';
+        ++p;
+        continue;
+      }
+      const std::size_t length = MultiByteSequence(p, end);
+      if (length == 0) {
+        // Ill-formed: only a NUL further on still matters.
+        scan.wellFormed = false;
+        const auto* nul =
+            static_cast<const unsigned char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+        if (nul) scan.nul = static_cast<std::size_t>(nul - begin);
+        return scan;
+      }
+      p += length;
+    }
+  }
+  return scan;
+}
+
+// The next tab or line feed at or after `p`, or `end` when there is none. Cells are short, so
+// this runs inline rather than as a library search per cell.
+inline const char* NextDelimiter(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf))));
+    if (found) return p + std::countr_zero(found);
+    p += 16;
+  }
+#else
+  if constexpr (std::endian::native == std::endian::little) {
+    // The lowest byte flagged by the borrow test is always a true match.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t found = ZeroByte(word ^ ('\t' * kOnes)) | ZeroByte(word ^ ('\n' * kOnes));
+      if (found) return p + std::countr_zero(found) / 8;
+      p += 8;
+    }
+  }
+#endif
+  while (p < end && *p != '\t' && *p != '\n') ++p;
+  return p;
+}
+
+// The line feeds in a text (one the scan did not count through: repaired).
+std::size_t CountLineFeeds(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 }  // namespace
 
 std::string CleanLanguageName(std::string_view cell, bool& rightToLeft) {
@@ -59,14 +213,15 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
                    " bytes long, more than the limit of " + std::to_string(limits.maxBytes);
     return result;
   }
-  if (const std::size_t nul = data.find('\0'); nul != std::string_view::npos) {
+  const TextScan scan = ScanText(data);
+  if (scan.nul != std::string_view::npos) {
     result.error =
-        "The language table is not text: it holds a NUL byte at offset " + std::to_string(nul);
+        "The language table is not text: it holds a NUL byte at offset " + std::to_string(scan.nul);
     return result;
   }
 
   std::string repaired;
-  if (!platform::Utf8::IsValid(data)) {
+  if (!scan.wellFormed) {
     std::size_t replaced = 0;
     repaired = platform::Utf8::Repair(data, &replaced);
     data = repaired;
@@ -101,12 +256,7 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   text->text.assign(data);
   const std::string_view all = text->text;
   std::vector<std::uint32_t>& bounds = text->bounds;
-  std::size_t lines = 0;
-  for (const char* p = all.data();
-       (p = static_cast<const char*>(
-            std::memchr(p, '\n', all.size() - static_cast<std::size_t>(p - all.data()))));
-       ++p)
-    ++lines;
+  const std::size_t lines = scan.wellFormed ? scan.lineFeeds : CountLineFeeds(all);
   bounds.reserve(2 * lines * columns);
   table.localizedTexts.reserve(lines);
 
@@ -117,46 +267,47 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   RowTally duplicates;
   std::string key;
 
+  // Each row is read in one pass over its delimiters: the key cell first (a row whose key came
+  // before is skipped to its line feed), then the other cells.
+  const char* const base = all.data();
+  const char* const stop = base + all.size();
   std::size_t lineNumber = 1;
-  for (std::size_t pos = headerEnd; pos != std::string_view::npos;) {
-    ++pos;  // past the line feed
+  for (const char* p = headerEnd == std::string_view::npos ? stop : base + headerEnd; p != stop;) {
+    ++p;  // past the line feed
     ++lineNumber;
-    const char* lineStart = all.data() + pos;
-    const auto* lf = static_cast<const char*>(std::memchr(lineStart, '\n', all.size() - pos));
-    const std::size_t end = lf ? static_cast<std::size_t>(lf - all.data()) : all.size();
-    const std::string_view line = all.substr(pos, end - pos);
-    pos = lf ? end : std::string_view::npos;
+    const char* const lineStart = p;
+    const char* delimiter = NextDelimiter(lineStart, stop);
+    LowerCaseKeyInto(std::string_view(lineStart, static_cast<std::size_t>(delimiter - lineStart)),
+                     key);
+    auto [entry, inserted] = table.localizedTexts.try_emplace(key);
+
+    std::size_t cells = 0;
+    const auto first = static_cast<std::uint32_t>(bounds.size() / 2);
+    if (inserted) {
+      for (const char* cell = lineStart;;) {
+        if (cells < columns) {
+          bounds.push_back(static_cast<std::uint32_t>(cell - base));
+          bounds.push_back(static_cast<std::uint32_t>(delimiter - base));
+        }
+        ++cells;
+        if (delimiter == stop || *delimiter == '\n') break;
+        cell = delimiter + 1;
+        delimiter = NextDelimiter(cell, stop);
+      }
+    } else if (delimiter != stop && *delimiter != '\n') {
+      const auto* lf = static_cast<const char*>(
+          std::memchr(delimiter, '\n', static_cast<std::size_t>(stop - delimiter)));
+      delimiter = lf ? lf : stop;
+    }
+    const std::string_view line(lineStart, static_cast<std::size_t>(delimiter - lineStart));
+    p = delimiter;
 
     const bool blank = IsBlank(line);
     if (!blank) ++rowsWithText;
     if (line.ends_with('\r')) carriageReturns = true;
-
-    const auto* keyTab = static_cast<const char*>(std::memchr(line.data(), '\t', line.size()));
-    const std::size_t keyEnd =
-        keyTab ? static_cast<std::size_t>(keyTab - line.data()) : line.size();
-    LowerCaseKeyInto(line.substr(0, keyEnd), key);
-    auto [entry, inserted] = table.localizedTexts.try_emplace(key);
     if (!inserted) {
       if (!blank) duplicates.Add(lineNumber);
       continue;
-    }
-
-    const auto first = static_cast<std::uint32_t>(bounds.size() / 2);
-    std::size_t cells = 0;
-    const std::size_t lineOffset = static_cast<std::size_t>(line.data() - all.data());
-    for (std::size_t cell = 0;;) {
-      const auto* tab =
-          cell < line.size()
-              ? static_cast<const char*>(std::memchr(line.data() + cell, '\t', line.size() - cell))
-              : nullptr;
-      const std::size_t cellEnd = tab ? static_cast<std::size_t>(tab - line.data()) : line.size();
-      if (cells < columns) {
-        bounds.push_back(static_cast<std::uint32_t>(lineOffset + cell));
-        bounds.push_back(static_cast<std::uint32_t>(lineOffset + cellEnd));
-      }
-      ++cells;
-      if (!tab) break;
-      cell = cellEnd + 1;
     }
     entry->second.texts =
         LocalizedTexts::Cells(text, first, static_cast<std::uint32_t>(std::min(cells, columns)));

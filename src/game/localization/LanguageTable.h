@@ -3,21 +3,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "game/localization/LocalizedTexts.h"
+#include "game/localization/LocalizedTextsMap.h"
 
 namespace game {
-
-// Heterogeneous hashing, so lookups by std::string_view need no temporary string.
-struct LocalizationKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
-
-using LocalizedTextsMap =
-    std::unordered_map<std::string, LocalizedTexts, LocalizationKeyHash, std::equal_to<>>;
 
 // Bounds on what a table may cost; hostile or broken input past them is refused, not allocated.
 struct LanguageTableLimits {

@@ -8,9 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/io/WebRequest.h"
 #include "game/localization/LanguageTableAddress.h"
+#include "game/localization/LocalizationEvents.h"
 #include "game/localization/LocalizationKey.h"
 #include "game/persistence/SerializationManager.h"
-#include "game/localization/LocalizationEvents.h"
 
 namespace game {
 
@@ -124,8 +124,9 @@ void LocalizationManager::ApplyTable(LanguageTableParse& parse, bool applyLangua
     auto [entry, added] = localizedTexts.try_emplace(key, std::move(texts));
     const std::size_t mark = key.find(kPlaceholder);
     if (added && mark != std::string::npos) {
-      placeholderRows_.push_back(
-          {key.substr(0, mark), key.substr(mark + kPlaceholder.size()), &entry->second});
+      placeholderRows_.push_back({std::string(key.substr(0, mark)),
+                                  std::string(key.substr(mark + kPlaceholder.size())),
+                                  &entry->second});
     }
   }
   dataStatus = LocalizationDataStatus::fetched;

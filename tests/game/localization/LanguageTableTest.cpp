@@ -221,4 +221,72 @@ TEST(LanguageTable, LargeTableKeepsEveryRowInItsColumns) {
   }
 }
 
+// The table's bytes are checked sixteen at a time where they are ASCII or two-byte sequences:
+// every kind of sequence, well-formed or not, at every place around those blocks, must be judged
+// as the UTF-8 decoder judges it, and a well-formed text must be kept byte for byte.
+TEST(LanguageTable, EveryUtf8SequenceIsJudgedAsTheDecoderJudgesIt) {
+  const std::string sequences[] = {
+      "\xD8\xA7",
+      "\xC2\x80",
+      "\xDF\xBF",
+      "\xE0\xA0\x80",
+      "\xE2\x82\xAC",
+      "\xED\x9F\xBF",
+      "\xEF\xBF\xBF",
+      "\xF0\x90\x80\x80",
+      "\xF4\x8F\xBF\xBF",
+      "\xC0\xAF",
+      "\xC1\xBF",
+      "\xE0\x9F\xBF",
+      "\xED\xA0\x80",
+      "\xF0\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\x80",
+      "\xBF\xD8\xA7",
+      "\xD8",
+      "\xD8\xD8\xA7",
+      "\xE2\x82",
+      "\xF0\x90\x80",
+      "\xFF",
+      "\xD8\xA7\xD9",
+  };
+  for (const std::string& sequence : sequences) {
+    for (std::size_t pad = 0; pad < 20; ++pad) {
+      for (bool atEnd : {false, true}) {
+        const std::string cell = std::string(pad, 'x') + sequence;
+        const std::string data = "Key\tText\nrow\t" + cell + (atEnd ? "" : "\ttail of the row");
+        const auto parse = ParseLanguageTable(data);
+        ASSERT_TRUE(parse.ok()) << parse.error;
+        const bool wellFormed = platform::Utf8::IsValid(data);
+        SCOPED_TRACE(testing::PrintToString(sequence) + " after " + std::to_string(pad));
+        EXPECT_EQ(AnyWarningContains(parse, "ill-formed UTF-8"), !wellFormed);
+        const LocalizedTexts* row = Row(parse, "row");
+        ASSERT_NE(row, nullptr);
+        if (wellFormed)
+          EXPECT_EQ(row->Text(1), cell);
+        else
+          EXPECT_EQ(row->Text(1), platform::Utf8::Repair(cell));
+      }
+    }
+  }
+}
+
+// A NUL anywhere refuses the table with its offset, before or after other scripts and
+// ill-formed bytes.
+TEST(LanguageTable, TheFirstNulIsReportedWhereverItIs) {
+  for (std::size_t at : {0u, 5u, 15u, 16u, 17u, 40u, 63u, 64u, 100u}) {
+    for (const std::string& filler :
+         {std::string("a"), std::string("\xD8\xA7"), std::string("\xFF")}) {
+      std::string data = "Key\tText\n";
+      while (data.size() < at) data += filler;
+      data.resize(at);
+      data += std::string(1, '\0') + "\nmore\trows\0";
+      const auto parse = ParseLanguageTable(data);
+      EXPECT_EQ(parse.status, LanguageTableStatus::Rejected);
+      EXPECT_THAT(parse.error, HasSubstr("NUL byte at offset " + std::to_string(at))) << at;
+    }
+  }
+}
+
 }  // namespace

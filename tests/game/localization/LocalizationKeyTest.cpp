@@ -46,4 +46,21 @@ TEST(LowerCaseKey, ReusedBufferHoldsOnlyTheNewKey) {
   EXPECT_EQ(buffer, "ok");
 }
 
+// ASCII keys are lowered eight bytes at a time: every length and every place of a capital, the
+// bytes around the letters ('@', '[', '`', '{') and a non-ASCII byte after the ASCII part.
+TEST(LowerCaseKey, AsciiKeysOfEveryLengthAreLoweredByteForByte) {
+  const std::string alphabet = "@AZ[`az{09 -_MiXeD";
+  for (std::size_t length = 0; length <= 27; ++length) {
+    for (std::size_t shift = 0; shift < alphabet.size(); ++shift) {
+      std::string key;
+      for (std::size_t i = 0; i < length; ++i) key += alphabet[(i + shift) % alphabet.size()];
+      std::string expected = key;
+      for (char& c : expected)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+      EXPECT_EQ(LowerCaseKey(key), expected) << key;
+      EXPECT_EQ(LowerCaseKey(key + "\xC3\x84"), expected + "\xC3\xA4") << key;
+    }
+  }
+}
+
 }  // namespace
