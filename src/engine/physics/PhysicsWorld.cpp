@@ -590,14 +590,27 @@ void PhysicsWorld::Impl::UpdateTriggers() {
   for (auto& sp : colliders) {
     ColliderSlot& s = *sp;
     if (!s.inWorld || s.group != pd::kTrigger) continue;
-    filter.ignore = &s;
-    Contacts(*s.proxy, filter, 0, [&](ColliderSlot& other, float, const btVector3&) {
+    // The contacts are tested again only when something changed within the trigger's reach (a
+    // margin beyond its box for the contact test's tolerance); removing or re-shaping any
+    // collider counts as a change everywhere, so the kept list never names a collider gone.
+    btVector3 lo, hi;
+    s.shape->getAabb(s.proxy->getWorldTransform(), lo, hi);
+    const btVector3 margin(0.1f, 0.1f, 0.1f);
+    if (!s.contactsKnown || !UnchangedWithin(s.contactsRevision, lo - margin, hi + margin)) {
+      s.contacts.clear();
+      filter.ignore = &s;
+      Contacts(*s.proxy, filter, 0,
+               [&](ColliderSlot& other, float, const btVector3&) { s.contacts.push_back(&other); });
+      s.contactsKnown = true;
+      s.contactsRevision = revision;
+    }
+    for (ColliderSlot* other : s.contacts) {
       // As in the usual engines: a pair needs a rigid body or a character controller.
-      if (!s.body && !other.body && !other.isController) return;
-      auto key = std::minmax(s.id, other.id);
-      if (current.contains(key)) return;
-      current.emplace(key, TriggerPair{Ref<Collider>(s.collider), Ref<Collider>(other.collider)});
-    });
+      if (!s.body && !other->body && !other->isController) continue;
+      auto key = std::minmax(s.id, other->id);
+      if (current.contains(key)) continue;
+      current.emplace(key, TriggerPair{Ref<Collider>(s.collider), Ref<Collider>(other->collider)});
+    }
   }
   std::vector<TriggerPair> exits, enters;
   for (auto& [key, pair] : triggerPairs)

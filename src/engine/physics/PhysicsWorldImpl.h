@@ -71,6 +71,11 @@ struct ColliderSlot {
   btTransform relative = btTransform::getIdentity();  // pose relative to the body
   std::uint64_t version = ~0ULL;                      // transform version last synced
   Vector3 scale{1, 1, 1};                             // absolute lossy scale last synced
+  // A trigger's contacts at its last update and the world's revision then: they hold while
+  // nothing changed within its reach.
+  bool contactsKnown = false;
+  std::uint64_t contactsRevision = 0;
+  std::vector<ColliderSlot*> contacts;
 };
 
 struct BodySlot {

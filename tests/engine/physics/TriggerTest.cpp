@@ -47,6 +47,43 @@ TEST_F(TriggerTest, EnterAndExitAreRaisedOncePerEntryOnBothObjects) {
   EXPECT_EQ(zoneProbe->Count("Enter:Visitor"), 2);
 }
 
+// A zone's contacts are tested again only when something changed within its reach: things moving
+// elsewhere every step change nothing, and whatever comes near, moves the zone or leaves is seen
+// in the very step it happens.
+TEST_F(TriggerTest, ChangesNearTheZoneAreSeenAndChangesElsewhereAreNot) {
+  engine::GameObject* elsewhere = Box("Elsewhere", {20, 0, 0}, {0.5f, 0.5f, 0.5f});
+  elsewhere->AddComponent<engine::Rigidbody>()->setIsKinematic(true);
+  auto step = [&](int i) {
+    elsewhere->transform().setPosition({20, 0, static_cast<float>(i % 7)});
+    Steps(1);
+  };
+  for (int i = 0; i < 5; ++i) step(i);
+  EXPECT_TRUE(zoneProbe->events.empty());
+
+  visitor->transform().setPosition({1.1f, 0, 0});  // just touching the zone's side
+  step(5);
+  EXPECT_EQ(zoneProbe->events, (std::vector<std::string>{"Enter:Visitor"}));
+  visitor->transform().setPosition({1.5f, 0, 0});  // clear of it
+  step(6);
+  EXPECT_EQ(zoneProbe->events, (std::vector<std::string>{"Enter:Visitor", "Exit:Visitor"}));
+
+  // The zone moves onto the visitor, then the visitor is taken out of the world.
+  zone->transform().setPosition({1, 0, 0});
+  step(7);
+  EXPECT_EQ(zoneProbe->events.size(), 3u);
+  EXPECT_EQ(zoneProbe->events.back(), "Enter:Visitor");
+  for (int i = 8; i < 12; ++i) step(i);
+  EXPECT_EQ(zoneProbe->events.size(), 3u);
+  visitor->GetComponent<engine::BoxCollider>()->setEnabled(false);
+  step(12);
+  EXPECT_EQ(zoneProbe->events.back(), "Exit:Visitor");
+
+  // Something elsewhere coming in is seen as well.
+  elsewhere->transform().setPosition({1, 0.5f, 0});
+  Steps(1);
+  EXPECT_EQ(zoneProbe->events.back(), "Enter:Elsewhere");
+}
+
 TEST_F(TriggerTest, DeactivatingOrDisablingEitherSideRaisesExitToTheOther) {
   visitor->transform().setPosition({0, 0, 0});
   Steps(1);
