@@ -8,6 +8,7 @@ namespace engine {
 
 void Transform::MarkDirty() {
   dirty_ = true;
+  rotationDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -42,7 +43,11 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    rotationDirty_ = false;
+  }
+  return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {

@@ -93,6 +93,10 @@ class Transform {
   std::vector<Transform*> children_;
   mutable Matrix4x4 world_;
   mutable bool dirty_ = true;
+  // The world rotation, kept like the matrix: particles, sprays and the physics ask for it
+  // many times a step.
+  mutable Quaternion worldRotation_;
+  mutable bool rotationDirty_ = true;
   std::uint64_t version_ = 0;
 };
 

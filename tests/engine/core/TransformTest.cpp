@@ -35,6 +35,43 @@ TEST_F(Transforms, WorldPoseComposesThroughTheHierarchy) {
   ExpectNear(c.localPosition(), {0, 2.5f, 0});
 }
 
+// The world rotation is kept between changes: every change anywhere above a transform (a turn,
+// a new parent, none) must show in its next answer, equal to the product along the chain.
+TEST_F(Transforms, KeptWorldRotationFollowsEveryChangeAbove) {
+  auto& root = engine_.CreateGameObject("root")->transform();
+  auto& mid = engine_.CreateGameObject("mid", &root)->transform();
+  auto& leaf = engine_.CreateGameObject("leaf", &mid)->transform();
+  auto& other = engine_.CreateGameObject("other")->transform();
+  root.setLocalRotation(Quaternion::Euler(0, 30, 0));
+  mid.setLocalRotation(Quaternion::Euler(20, 0, 0));
+  leaf.setLocalRotation(Quaternion::Euler(0, 0, 10));
+  other.setLocalRotation(Quaternion::Euler(0, -45, 0));
+  auto chain = [](const engine::Transform& t) {
+    Quaternion q = t.localRotation();
+    for (const engine::Transform* p = t.parent(); p; p = p->parent()) q = p->localRotation() * q;
+    return q;
+  };
+  auto expectChain = [&](const char* when) {
+    const Quaternion kept = leaf.rotation();
+    const Quaternion built = chain(leaf);
+    EXPECT_NEAR(kept.x, built.x, 1e-6f) << when;
+    EXPECT_NEAR(kept.y, built.y, 1e-6f) << when;
+    EXPECT_NEAR(kept.z, built.z, 1e-6f) << when;
+    EXPECT_NEAR(kept.w, built.w, 1e-6f) << when;
+  };
+  expectChain("at first");
+  root.setLocalRotation(Quaternion::Euler(0, 75, 0));
+  expectChain("after the root turned");
+  mid.setRotation(Quaternion::Euler(0, 0, 0));
+  expectChain("after the middle was set in world space");
+  mid.SetParent(&other, false);
+  expectChain("after the middle moved under another parent");
+  mid.SetParent(nullptr, false);
+  expectChain("without a parent");
+  leaf.Rotate({0, 90, 0});
+  expectChain("after the leaf itself turned");
+}
+
 TEST_F(Transforms, SetParentKeepsWorldPoseOrLocalPoseAsAsked) {
   auto& p = engine_.CreateGameObject("p")->transform();
   p.setPosition({0, 10, 0});
