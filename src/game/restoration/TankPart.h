@@ -158,6 +158,10 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   // task of the tool in hand (the sander's sanding, the gun's painting; for any other tool the
   // current task): 0 once that task is done, nothing when it is not the part's to do now.
   std::optional<float> SurfaceWorkLeft(ToolType tool) const;
+  // Makes the share SurfaceWorkLeft reports true from the start: the texels no spray can reach
+  // are found and counted as done now rather than at the first spray. For a part whose share is
+  // about to be shown.
+  void MeasureSurfaceReach();
   // See What's Left: tints the mesh's overlay where the current sanding or painting still has
   // work (a part at another task shows nothing), or takes the tint off again.
   void ShowWorkLeft(bool shown);

@@ -289,6 +289,13 @@ std::optional<float> TankPart::SurfaceWorkLeft(ToolType tool) const {
   return std::clamp(r, 0.0f, 1.0f);
 }
 
+void TankPart::MeasureSurfaceReach() {
+  auto* surface = SurfaceComponent();
+  if (!surface || !surface->sealHiddenSurface || surface->hiddenSurfaceKnown()) return;
+  surface->SealHiddenSurfaceNow();
+  if (auto* counter = channelCounter.get()) counter->Refresh();
+}
+
 void TankPart::ShowWorkLeft(bool shown) {
   auto* surface = SurfaceComponent();
   if (!surface) return;

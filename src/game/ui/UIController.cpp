@@ -169,15 +169,16 @@ void UIController::DisplayHoverObjectName(const std::string& _name, bool _enable
   hoverItemNameText->text = _name;
 }
 
-std::string UIController::HoverPlateText(const std::string& name) const {
+std::string UIController::HoverPlateText(const std::string& name) {
   const PlayerInteraction* view = PlayerInteraction::instance.get();
-  const auto* part =
-      view ? dynamic_cast<const TankPart*>(view->currentInteractingObj.get()) : nullptr;
+  auto* part = view ? dynamic_cast<TankPart*>(view->currentInteractingObj.get()) : nullptr;
   if (!part || part->partProperties.partName != name) return name;
   const ToolHolder* holder = engine().Get<RestorationEvents>().toolHolder.get();
-  const std::optional<float> left =
-      part->SurfaceWorkLeft(holder ? holder->CurrentTool() : ToolType::None);
-  return left ? name + " - " + SurfaceFigure(*left) : name;
+  const ToolType tool = holder ? holder->CurrentTool() : ToolType::None;
+  if (!part->SurfaceWorkLeft(tool)) return name;
+  // The figure counts only what a player can reach, from the first time it shows.
+  part->MeasureSurfaceReach();
+  return name + " - " + SurfaceFigure(*part->SurfaceWorkLeft(tool));
 }
 
 std::string UIController::SurfaceFigure(float left) {

@@ -114,8 +114,9 @@ class UIController : public engine::Behaviour {
   // The name plate's text for the hovered interactable `name`: the name, and beside it, while
   // the hovered part has sanding or painting to do (the task of the tool in hand, or its current
   // one), the share of it left, "<name> - 34 %" (rounded up, so it reads 0 % only when nothing is
-  // left), or "<name> - done" once that task is finished.
-  std::string HoverPlateText(const std::string& name) const;
+  // left), or "<name> - done" once that task is finished. The share counts only what a player
+  // can reach: the part's hidden surface is measured the first time its figure shows.
+  std::string HoverPlateText(const std::string& name);
   static std::string SurfaceFigure(float left);
   void OnChangeInteraction(int _index, bool _enable);
   // Shows one instruction line (a key of the language table) and hides it 2 s of game time

@@ -81,16 +81,22 @@ void PaintableTextureComponent::ShowWorkLeft(bool shown) {
     return;
   }
   if (!texture_ || !material) return;
-  // What no spray can reach is done work, not work left: found now if no spray has come yet.
-  texture_->rgba();
-  sprayed_ = true;
-  SealHiddenSurface();
+  // What no spray can reach is done work, not work left.
+  SealHiddenSurfaceNow();
   if (!workLeft_) {
     workLeft_ = engine::Texture2D::Create(texture_->width(), texture_->height(),
                                           gameObject().name() + " Work Left");
   }
   DrawWorkLeft();
   material->setMainTexture(workLeft_);
+}
+
+void PaintableTextureComponent::SealHiddenSurfaceNow() {
+  if (!sealHiddenSurface || !texture_) return;
+  if (hiddenKnown_ && texture_->built() && sealedBuild_ == texture_->buildCount()) return;
+  texture_->rgba();
+  sprayed_ = true;
+  SealHiddenSurface();
 }
 
 void PaintableTextureComponent::DrawWorkLeft() {

@@ -56,6 +56,11 @@ class PaintableTextureComponent : public engine::Behaviour {
   // The tint of the texels still needing work while they are shown.
   static constexpr engine::Color32 kWorkLeftTint{255, 40, 200, 235};
 
+  // Finds the texels no spray can reach now, without waiting for the first spray, and counts
+  // them as done (works the mask out): for a figure of the work left that is true from the
+  // start.
+  void SealHiddenSurfaceNow();
+
   // Told by the paintables on every spray hit.
   void Sprayed() { sprayed_ = true; }
   // Back to the starting rust; hidden texels are sealed again.

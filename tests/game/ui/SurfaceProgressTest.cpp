@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/player/PlayerInteraction.h"
@@ -73,6 +74,23 @@ TEST_F(SurfaceProgressTest, FigureFallsWhileSandingAndReadsDoneWhenTheTaskIsFini
 
   TakeInHand(gun);
   EXPECT_GT(Percent(Plate()), 50) << "with the gun: the share still unpainted";
+}
+
+// The first figure already leaves out what no standing player can reach (here the face on the
+// floor, a sixth of the mask), before any spray has come.
+TEST_F(SurfaceProgressTest, FirstFigureCountsOnlyWhatAPlayerCanReach) {
+  standingPlayer = true;
+  partAt = {0, 0.2f, 4};  // the part of 0.4 height rests on the workshop floor
+  AddFloor(0);
+  Build();
+  TakeInHand(sander);
+  ASSERT_EQ(Counter()->alphaCount() * 100 / Counter()->total(), 60) << "the rust as it starts";
+  const int shown = Percent(Plate());
+  ASSERT_TRUE(Surface()->hiddenSurfaceKnown()) << "measured when its figure first showed";
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), Counter()->total() / 6, Counter()->total() / 60);
+  EXPECT_LT(shown, 60);
+  EXPECT_EQ(shown, static_cast<int>(
+                       std::ceil(100.0 * Counter()->alphaCount() / Counter()->total() - 1e-3)));
 }
 
 TEST_F(SurfaceProgressTest, NoFigureWithoutSurfaceWorkAndNoPlateWhenNothingIsHovered) {
