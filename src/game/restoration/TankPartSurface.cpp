@@ -291,8 +291,7 @@ std::optional<float> TankPart::SurfaceWorkLeft(ToolType tool) const {
 
 void TankPart::MeasureSurfaceReach() {
   auto* surface = SurfaceComponent();
-  if (!surface || !surface->sealHiddenSurface || surface->hiddenSurfaceKnown()) return;
-  surface->SealHiddenSurfaceNow();
+  if (!surface || !surface->SealHiddenSurfaceNow()) return;
   if (auto* counter = channelCounter.get()) counter->Refresh();
 }
 

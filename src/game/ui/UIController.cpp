@@ -175,10 +175,14 @@ std::string UIController::HoverPlateText(const std::string& name) {
   if (!part || part->partProperties.partName != name) return name;
   const ToolHolder* holder = engine().Get<RestorationEvents>().toolHolder.get();
   const ToolType tool = holder ? holder->CurrentTool() : ToolType::None;
-  if (!part->SurfaceWorkLeft(tool)) return name;
-  // The figure counts only what a player can reach, from the first time it shows.
-  part->MeasureSurfaceReach();
-  return name + " - " + SurfaceFigure(*part->SurfaceWorkLeft(tool));
+  std::optional<float> left = part->SurfaceWorkLeft(tool);
+  if (!left) return name;
+  if (*left > 0) {
+    // The figure counts only what a player can reach, from the first time it shows.
+    part->MeasureSurfaceReach();
+    left = part->SurfaceWorkLeft(tool);
+  }
+  return name + " - " + SurfaceFigure(left.value_or(0.0f));
 }
 
 std::string UIController::SurfaceFigure(float left) {

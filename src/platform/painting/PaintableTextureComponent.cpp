@@ -91,12 +91,13 @@ void PaintableTextureComponent::ShowWorkLeft(bool shown) {
   material->setMainTexture(workLeft_);
 }
 
-void PaintableTextureComponent::SealHiddenSurfaceNow() {
-  if (!sealHiddenSurface || !texture_) return;
-  if (hiddenKnown_ && texture_->built() && sealedBuild_ == texture_->buildCount()) return;
+bool PaintableTextureComponent::SealHiddenSurfaceNow() {
+  if (!sealHiddenSurface || !texture_) return false;
+  if (hiddenKnown_ && texture_->built() && sealedBuild_ == texture_->buildCount()) return false;
   texture_->rgba();
   sprayed_ = true;
   SealHiddenSurface();
+  return true;
 }
 
 void PaintableTextureComponent::DrawWorkLeft() {

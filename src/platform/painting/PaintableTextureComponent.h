@@ -57,9 +57,9 @@ class PaintableTextureComponent : public engine::Behaviour {
   static constexpr engine::Color32 kWorkLeftTint{255, 40, 200, 235};
 
   // Finds the texels no spray can reach now, without waiting for the first spray, and counts
-  // them as done (works the mask out): for a figure of the work left that is true from the
-  // start.
-  void SealHiddenSurfaceNow();
+  // them as done in the mask's stage as it is (works the mask out): for a figure of the work
+  // left that is true from the start. False when they were counted already.
+  bool SealHiddenSurfaceNow();
 
   // Told by the paintables on every spray hit.
   void Sprayed() { sprayed_ = true; }
