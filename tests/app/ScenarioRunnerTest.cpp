@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/lib/ScenarioRunner.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -50,17 +53,24 @@ struct Outcome {
   std::string output;
 };
 
-Outcome Play(const std::string& text) {
+// Plays `text` on a fresh data folder holding `files` (name, content): on the tiny game, or on
+// the real one (set up from the runner's own options) when `realGame` is set.
+Outcome Play(const std::string& text,
+             const std::vector<std::pair<std::string, std::string>>& files = {},
+             bool realGame = false) {
   std::string error;
   auto script = app::ScenarioScript::Parse(text, error);
   EXPECT_TRUE(script) << error;
   app::CommandLine cl;
   cl.dataDir = TempDir();
+  for (const auto& [name, content] : files)
+    std::ofstream(std::filesystem::path(cl.dataDir) / name, std::ios::binary) << content;
   std::ostringstream out;
   int status = 0;
   {
-    app::ScenarioRunner runner(cl, TinyGame, out);
-    status = runner.Run(*script);
+    auto runner = realGame ? std::make_unique<app::ScenarioRunner>(cl, out)
+                           : std::make_unique<app::ScenarioRunner>(cl, TinyGame, out);
+    status = runner->Run(*script);
   }
   std::filesystem::remove_all(cl.dataDir);
   return {status, out.str()};
@@ -116,4 +126,30 @@ TEST(ScenarioRunner, RestartKeepsFilesAndSettings) {
   Outcome r = Play(
       "pref Music 0\nframes 2\nrestart\nexpect pref Music 0\nexpect file settings.json exists\n");
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The lines the engine writes while it starts (reading the stored settings) are printed and can
+// be expected, as a plain headless run shows them.
+TEST(ScenarioRunner, PrintsAndCapturesTheLinesOfTheEnginesStart) {
+  Outcome r =
+      Play("expect-log \"settings.json is damaged\"\n", {{"settings.json", "{\"format\": 5}"}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("[f=0 t=0.000] WARN Save file "));
+  const std::string firstLine = r.output.substr(0, r.output.find('\n'));
+  EXPECT_THAT(firstLine, HasSubstr("settings.json is damaged")) << r.output;
+}
+
+// `setting sdkScript` before the start is the script the game's SDK simulators follow.
+TEST(ScenarioRunner, SdkScriptSettingTakesEffectAtTheStart) {
+  Outcome r =
+      Play("setting sdkScript " + std::string(TW_TEST_DATA_DIR) +
+               "/sdk/attribution-rejected.json\nstart\nframes 5\n"
+               "expect-log \"Attribution SDK simulator: session rejected by the service\"\n",
+           {}, true);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_THAT(r.output, Not(HasSubstr("session delivered")));
+
+  r = Play("setting sdkScript no-such-sdk-script.json\nstart\n", {}, true);
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("the SDK script no-such-sdk-script.json cannot be used"));
 }

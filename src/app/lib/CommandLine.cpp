@@ -31,8 +31,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--version") {
       cl.mode = Mode::Version;
     } else if (a == "--headless") {
-      cl.mode = Mode::Headless;
+      // Says where the game runs, not what it plays: an autoplay or a scenario named before it
+      // stays what the run does.
+      if (cl.mode == Mode::Window) cl.mode = Mode::Headless;
     } else if (a == "--autoplay") {
+      if (cl.mode == Mode::Scenario) {
+        error = "--autoplay and --scenario cannot run together";
+        return std::nullopt;
+      }
       cl.mode = Mode::Autoplay;
     } else if (a == "--as-player") {
       cl.asPlayer = true;
@@ -43,6 +49,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--scenario") {
       auto* v = value("--scenario");
       if (!v) return std::nullopt;
+      if (cl.mode == Mode::Autoplay) {
+        error = "--autoplay and --scenario cannot run together";
+        return std::nullopt;
+      }
       cl.mode = Mode::Scenario;
       cl.scenarioFile = *v;
     } else if (a == "--screenshot") {

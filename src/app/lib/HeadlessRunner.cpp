@@ -34,8 +34,7 @@ int RunScenario(const CommandLine& cl) {
     std::fprintf(stderr, "tankworks: %s: %s\n", cl.scenarioFile.c_str(), error.c_str());
     return 2;
   }
-  ScenarioRunner runner(
-      cl, [&cl](engine::Engine& e, std::string& err) { return SetUpGame(e, cl, err); }, std::cout);
+  ScenarioRunner runner(cl, std::cout);
   return runner.Run(*script);
 }
 

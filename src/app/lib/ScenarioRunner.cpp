@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/lib/GameQueries.h"
+#include "app/lib/GameSetup.h"
 #include "app/lib/PlayerActions.h"
 #include "content/HandlerBinding.h"
 #include "engine/core/Engine.h"
@@ -59,6 +60,12 @@ bool SafeFileName(const std::string& name) {
 ScenarioRunner::ScenarioRunner(CommandLine options, GameSetup setup, std::ostream& out)
     : options_(std::move(options)), setup_(std::move(setup)), out_(out) {}
 
+ScenarioRunner::ScenarioRunner(CommandLine options, std::ostream& out)
+    : ScenarioRunner(
+          std::move(options),
+          [this](engine::Engine& e, std::string& error) { return SetUpGame(e, options_, error); },
+          out) {}
+
 ScenarioRunner::~ScenarioRunner() {
   Stop();
 }
@@ -68,13 +75,15 @@ bool ScenarioRunner::Start(std::string& error) {
   eo.dataDir = options_.dataDir;
   eo.seed = options_.seed;
   eo.echoLog = false;
+  // From the engine's first line: the data folder's and the stored settings' warnings come
+  // while it is built.
+  eo.captureLog = captureLog_;
+  eo.logSink = [this](const engine::LogEntry& e) {
+    if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
+  };
   queries_.reset();
   engine_ = std::make_unique<engine::Engine>(eo);
   queries_ = std::make_unique<GameQueries>(*engine_);
-  if (captureLog_) engine_->log().StartCapture();
-  engine_->log().AddSink([this](const engine::LogEntry& e) {
-    if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
-  });
   for (const auto& [key, value] : pendingPrefs_) engine_->settings().SetInt(key, value);
   pendingPrefs_.clear();
   if (!setup_(*engine_, error)) return false;

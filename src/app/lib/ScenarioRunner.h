@@ -28,6 +28,9 @@ class ScenarioRunner {
   using GameSetup = std::function<bool(engine::Engine&, std::string& error)>;
 
   ScenarioRunner(CommandLine options, GameSetup setup, std::ostream& out);
+  // The real game (SetUpGame) set up from the runner's own options at every start, so what the
+  // script changed before it (`seed`, `setting sdkScript`) takes effect.
+  ScenarioRunner(CommandLine options, std::ostream& out);
   ~ScenarioRunner();
 
   int Run(const ScenarioScript& script);

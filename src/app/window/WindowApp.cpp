@@ -91,8 +91,7 @@ int StartGame(const CommandLine& cl, RunningGame& game) {
     std::fprintf(stderr, "tankworks: %s: %s\n", cl.scenarioFile.c_str(), error.c_str());
     return 2;
   }
-  game.runner = std::make_unique<ScenarioRunner>(
-      cl, [&cl](engine::Engine& e, std::string& err) { return SetUpGame(e, cl, err); }, std::cout);
+  game.runner = std::make_unique<ScenarioRunner>(cl, std::cout);
   game.runner->KeepGameAfterScript(true);
   game.scenarioStatus = game.runner->Run(*script);
   if (game.scenarioStatus == 2) return 2;

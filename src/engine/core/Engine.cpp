@@ -16,13 +16,13 @@ namespace engine {
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
+      log_(options_.echoLog ? stderr : nullptr, options_.captureLog, options_.logSink),
       random_(options_.seed),
       dataFolder_(DataFolder::Resolve(options_.dataDir, log_)),
       settings_(log_, dataFolder_.path() + "settings.json"),
       routines_(log_),
       screenWidth_(options_.screenWidth),
       screenHeight_(options_.screenHeight) {
-  log_.SetEcho(options_.echoLog ? stderr : nullptr);
   settings_.Load();
 }
 

@@ -27,6 +27,10 @@ struct EngineOptions {
   std::string dataDir;          // empty: the per-user default
   std::uint64_t seed = 0x5eed;  // --seed
   bool echoLog = true;          // write log lines to stderr
+  // Capture (Log::StartCapture) and a sink from the first line, so the lines written while the
+  // engine starts (the data folder, the stored settings) reach them too.
+  bool captureLog = false;
+  std::function<void(const LogEntry&)> logSink;
   int screenWidth = 1280;
   int screenHeight = 720;
 };

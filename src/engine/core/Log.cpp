@@ -4,6 +4,10 @@
 
 namespace engine {
 
+Log::Log(std::FILE* echo, bool capture, Sink sink) : echo_(echo), capturing_(capture) {
+  if (sink) sinks_.emplace_back(nextSinkId_++, std::move(sink));
+}
+
 void Log::Write(LogLevel level, std::string_view text) {
   std::vector<Sink> sinks;
   LogEntry entry;

@@ -24,6 +24,12 @@ class Log {
  public:
   using Sink = std::function<void(const LogEntry&)>;
 
+  Log() = default;
+  // A log that echoes to `echo` (nullptr: no echo), captures from its first line when `capture`
+  // is set, and hands every line to `sink` when one is given: an owner that logs while it is
+  // being built (the engine reads its settings) loses none of those lines.
+  Log(std::FILE* echo, bool capture, Sink sink);
+
   void Info(std::string_view text) { Write(LogLevel::Info, text); }
   void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
