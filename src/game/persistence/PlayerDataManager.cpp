@@ -41,6 +41,9 @@ void PlayerDataManager::LoadPlayerData() {
 }
 
 void PlayerDataManager::StageCashOnFile() {
+  // The commit's two log lines bracket the settings flush: a log read after a crash tells the
+  // cash on file was the one committed last or the one being committed.
+  engine().log().Info("Committing cash " + std::to_string(playerData.playerCash));
   engine().settings().SetInt(kCashOnFileKey, playerData.playerCash);
 }
 
@@ -56,7 +59,8 @@ void PlayerDataManager::SavePlayerDataAfter(bool lastingChange) {
   // then on every save keeps the commit up to date, or the next start would take a stale one.
   if (lastingChange || engine().settings().HasKey(kCashOnFileKey)) {
     StageCashOnFile();
-    engine().settings().Save();
+    if (engine().settings().Save())
+      engine().log().Info("Cash " + std::to_string(playerData.playerCash) + " committed");
   }
   SerializationManager::Save(engine(), playerData, kFileName);
 }

@@ -9,6 +9,7 @@
 #include "game/persistence/PlayerDataManager.h"
 #include "game/restoration/Cash.h"
 #include "game/restoration/RestorationEvents.h"
+#include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/ToolHolder.h"
 #include "platform/outline/Outline.h"
@@ -208,9 +209,13 @@ void TankPart::RepairFromStorage() {
   const std::int32_t price = partProperties.partAmount;
   const bool charged = ChangeCash(engine(), -price, CashReason::RepairCharged);
   isReapiredFlag = true;
-  // The charge is on file at once, the part's progress only at the next save of the tank: a
-  // repaired part is never on file without its charge.
-  if (charged) PlayerDataManager::instance->SavePlayerData();
+  // The charge is on file first, then at once the tank's progress with the part repaired: a
+  // repaired part is never on file without its charge, and a restart does not ask to pay again.
+  if (charged) {
+    PlayerDataManager::instance->SavePlayerData();
+    if (TankManager* manager = TankManager::instance.get(); manager && manager->currentActiveTank)
+      manager->currentActiveTank->SaveData();
+  }
   if (charged) Events().repairCharged.Emit(*this, price);
 }
 
