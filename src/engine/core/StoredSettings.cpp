@@ -217,6 +217,9 @@ StoredSettings::Decoded StoredSettings::Decode(std::string text) {
         };
         if (repaired && key.find(kReplacement) != std::string::npos) {
           refuseKey("the key is not UTF-8");
+          // A damaged name is no key the game asks for: any key of this kind the previous
+          // version has and this one lacks may be the one it was.
+          p.refusedSections.push_back(name == "int" ? 0 : name == "float" ? 1 : 2);
         } else if (name == "int") {
           if (v.is_number_unsigned() || v.is_number_integer()) {
             // Unsigned first: numbers past the signed 64-bit range are unsigned in the parser.

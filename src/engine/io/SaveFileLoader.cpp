@@ -74,4 +74,13 @@ SaveFileLoader::Result SaveFileLoader::Load(const std::string& path, std::size_t
   return result;
 }
 
+std::string SaveFileLoader::SetAsideIfDamaged(const std::string& path, std::size_t maxBytes,
+                                              const Decode& decode) {
+  if (!AtomicFile::Occupied(path)) return {};
+  Attempt main = Try(path, maxBytes, decode);
+  if (main.verdict == Verdict::kUsable) return {};
+  return "Save file " + path + " is damaged (" + main.why + ") and is about to be written over; " +
+         Aside(path);
+}
+
 }  // namespace engine

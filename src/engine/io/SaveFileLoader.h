@@ -34,6 +34,13 @@ class SaveFileLoader {
   // Reads `path` (at most maxBytes, no links, pipes or folders), then its backup when the main
   // file is missing or damaged.
   static Result Load(const std::string& path, std::size_t maxBytes, const Decode& decode);
+
+  // Before a write over `path` that did not load it first (a fresh copy replaces the saved one):
+  // a version there that does not load (wholly) is moved aside, or the write would rotate it
+  // into the backup in place of the good one. The report for a warning line, empty when the
+  // file loads or is not there.
+  static std::string SetAsideIfDamaged(const std::string& path, std::size_t maxBytes,
+                                       const Decode& decode);
 };
 
 }  // namespace engine

@@ -66,4 +66,8 @@ void SerializationManager::ReportLoad(engine::Engine& engine,
   engine.log().Warning(result.report);
 }
 
+void SerializationManager::ReportSetAside(engine::Engine& engine, const std::string& report) {
+  if (!report.empty()) engine.log().Warning(report);
+}
+
 }  // namespace game

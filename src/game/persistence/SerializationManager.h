@@ -44,6 +44,15 @@ class SerializationManager {
     nrbf::BinaryFormatter formatter = GetBinaryFormatter();
     std::string path = FilePath(engine, _fileName);
     LogSavePath(engine, path);
+    // A saved version this run never loaded (a fresh language table replaces the kept one) is
+    // checked first: a damaged one goes aside instead of into the backup.
+    ReportSetAside(engine, engine::SaveFileLoader::SetAsideIfDamaged(
+                               path, kMaxFileBytes, [&](std::string bytes, std::string* why) {
+                                 const bool ok = formatter.Deserialize<T>(std::move(bytes), why) ||
+                                                 why->empty();
+                                 return ok ? engine::SaveFileLoader::Verdict::kUsable
+                                           : engine::SaveFileLoader::Verdict::kUnusable;
+                               }));
     std::string error;
     std::optional<std::string> bytes = formatter.Serialize(saveData, &error);
     return WriteStream(engine, path, bytes, error);
@@ -77,6 +86,7 @@ class SerializationManager {
   static bool WriteStream(engine::Engine& engine, const std::string& path,
                           const std::optional<std::string>& bytes, const std::string& error);
   static void ReportLoad(engine::Engine& engine, const engine::SaveFileLoader::Result& result);
+  static void ReportSetAside(engine::Engine& engine, const std::string& report);
 };
 
 }  // namespace game

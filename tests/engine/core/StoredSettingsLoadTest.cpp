@@ -200,6 +200,26 @@ TEST_F(SettingsFile, PartlyDamagedFileKeepsItsGoodValuesAndTakesTheRefusedOnesFr
   EXPECT_EQ(Loaded().GetInt("process1"), 1) << "the repaired settings were written back";
 }
 
+// A flipped bit in a key's name ("process1" no longer UTF-8) loses that key by name: the keys of
+// its kind that the backup has and the damaged file lacks come back from the backup, so the order
+// in progress survives; keys the file does hold keep their newer values.
+TEST_F(SettingsFile, KeyWithADamagedNameIsTakenFromTheBackup) {
+  SaveTwice();
+  const std::string flipped = Settings(std::string(R"(,"int":{"pr)") + "\xef" +
+                                       R"(cess1":1,"completeIndex":7,"randomNumber":1})");
+  Put(Path(), flipped);
+  StoredSettings s = Loaded();
+  EXPECT_EQ(s.GetInt("process1", -1), 1) << "the order in progress, from the backup";
+  EXPECT_EQ(s.GetInt("completeIndex"), 7) << "the newer value stays";
+  EXPECT_TRUE(engine_.log().ContainsSubstring("refused: the key is not UTF-8"));
+  EXPECT_TRUE(
+      engine_.log().Contains("Setting \"process1\" taken from the previous version of the "
+                             "settings"));
+  auto aside = DamagedCopiesOf(Path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(Slurp(aside[0]), flipped);
+}
+
 TEST_F(SettingsFile, DamagedFileWithoutABackupStartsEmptyAndIsKept) {
   Put(Path(), "{\"format\":");
   StoredSettings s = Loaded();
