@@ -230,6 +230,34 @@ TEST_F(SerializationManagerTest, DamagedFileGivesWayToThePreviousVersion) {
   }
 }
 
+// A save over a file this run never loaded (a freshly fetched language table replaces the kept
+// one): a damaged version there goes aside byte for byte instead of into the backup, which
+// stays the last good one.
+TEST_F(SerializationManagerTest, SaveWithoutALoadSetsADamagedVersionAsideAndKeepsTheBackup) {
+  const PartProgressList older{{1, true}}, newer{{2, false}}, fresh{{3, true}};
+  const std::string path = FileOf("Localization");
+  ASSERT_TRUE(SerializationManager::Save(engine_, older, "Localization"));
+  ASSERT_TRUE(SerializationManager::Save(engine_, newer, "Localization"));
+  Put(path, std::string("\x00\x01torn", 6));
+  engine_.log().ClearCapture();
+
+  ASSERT_TRUE(SerializationManager::Save(engine_, fresh, "Localization"));
+  EXPECT_EQ(SerializationManager::Load<PartProgressList>(engine_, "Localization"), fresh);
+  EXPECT_EQ(Contents(path + ".bak"), SerializationManager::GetBinaryFormatter().Serialize(older))
+      << "the backup is still the last good version";
+  auto aside = asidefiles::DamagedCopiesOf(path);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(Contents(aside[0]), std::string("\x00\x01torn", 6));
+  EXPECT_TRUE(engine_.log().ContainsSubstring("is damaged (") &&
+              engine_.log().ContainsSubstring("is about to be written over; moved to " + aside[0]));
+
+  // A good version is rotated into the backup as before, with no warning.
+  engine_.log().ClearCapture();
+  ASSERT_TRUE(SerializationManager::Save(engine_, newer, "Localization"));
+  EXPECT_EQ(Contents(path + ".bak"), SerializationManager::GetBinaryFormatter().Serialize(fresh));
+  EXPECT_FALSE(engine_.log().ContainsSubstring("written over"));
+}
+
 TEST_F(SerializationManagerTest, DamagedFileAndBackupGiveNothingAndBothAreKept) {
   ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
   ASSERT_TRUE(SerializationManager::Save(engine_, PlayerData{}, "Player"));
