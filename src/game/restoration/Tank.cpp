@@ -1,20 +1,42 @@
 #include "game/restoration/Tank.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/restoration/SaveableTankProperties.h"
 #include "game/restoration/SurfaceCoverageFile.h"
+#include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
 
 namespace game {
+
+bool Tank::ProgressIsLeftOver() const {
+  const TankManager* manager = TankManager::instance.get();
+  if (!manager) return false;
+  for (std::size_t i = 0; i < manager->TotalTanks.size(); ++i) {
+    if (manager->TotalTanks[i].get() != this) continue;
+    return engine().settings().GetInt(TankManager::ProcessKey(static_cast<int>(i)), 0) != 1;
+  }
+  return false;
+}
 
 void Tank::LoadTankPartProperties() {
   auto loaded =
       SerializationManager::Load<std::vector<SaveableTankProperties>>(engine(), SaveFileName());
   if (!loaded) return;
   const std::vector<SaveableTankProperties>& records = *loaded;
+  // A delivery commits the order's end before the tank's progress file goes: a kill between the
+  // two leaves the delivered tank's repaired parts on file, which the next order for it must not
+  // start from (only a tank in process has repaired parts).
+  const auto repaired = [](const SaveableTankProperties& r) { return r.isRepaired; };
+  if (std::any_of(records.begin(), records.end(), repaired) && ProgressIsLeftOver()) {
+    engine().log().Warning("Progress of " + tankName +
+                           " is left over from a delivered order; it is removed");
+    DeleteData();
+    return;
+  }
   for (std::size_t i = 0; i < tankParts.size(); ++i) {
     if (i >= records.size()) {
       engine().log().Info("Invalid Saving!");
