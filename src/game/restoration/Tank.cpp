@@ -17,7 +17,9 @@ bool Tank::ProgressIsLeftOver() const {
   if (!manager) return false;
   for (std::size_t i = 0; i < manager->TotalTanks.size(); ++i) {
     if (manager->TotalTanks[i].get() != this) continue;
-    return engine().settings().GetInt(TankManager::ProcessKey(static_cast<int>(i)), 0) != 1;
+    // Only an order's end says so (its flag stored as 0); no flag at all is no order yet.
+    const std::string key = TankManager::ProcessKey(static_cast<int>(i));
+    return engine().settings().HasKey(key) && engine().settings().GetInt(key, 1) == 0;
   }
   return false;
 }

@@ -38,7 +38,8 @@ class Tank : public engine::Behaviour {
 
   // Copies saved progress (task index and repaired flag) into the parts.
   void LoadTankPartProperties();
-  // Whether this tank's order is not in process (its saved progress would be a delivered one's).
+  // Whether this tank's last order was delivered (its flag stored as not in process): saved
+  // progress would be the delivered one's.
   bool ProgressIsLeftOver() const;
   // Initialises the parts, kPartsPerFrame per frame; run on this tank.
   engine::Routine InitializeParts();
