@@ -58,35 +58,37 @@ char32_t LowerCodePoint(char32_t c) {
 }  // namespace
 
 void LowerCaseKeyInto(std::string_view text, std::string& out) {
-  out.assign(text);
+  // Written straight from `text` (no copy first): keys are nearly always ASCII, and that part is
+  // lowered eight bytes at a time. In a word of ASCII bytes, adding 0x80 - 'A' sets a byte's top
+  // bit from 'A' on and adding 0x80 - 'Z' - 1 from past 'Z' on (no byte carries into the next),
+  // so the bytes that differ in the two sums are the capitals, and 0x20 lowers them.
+  out.resize(text.size());
+  const char* const from = text.data();
+  char* const to = out.data();
+  const std::size_t size = text.size();
   std::size_t pos = 0;
-  // Keys are nearly always ASCII; that part is lowered in place, eight bytes at a time: in a
-  // word of ASCII bytes, adding 0x80 - 'A' sets a byte's top bit from 'A' on and adding
-  // 0x80 - 'Z' - 1 from past 'Z' on (no byte carries into the next), so the bytes that differ in
-  // the two sums are the capitals, and 0x20 lowers them.
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x80 * kOnes;
   auto lowerWord = [&](std::size_t at) {
     std::uint64_t word;
-    std::memcpy(&word, out.data() + at, sizeof word);
+    std::memcpy(&word, from + at, sizeof word);
     if (word & kHigh) return false;
     const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
     const std::uint64_t pastZ = word + (0x80 - 'Z' - 1) * kOnes;
     word ^= ((fromA ^ pastZ) & kHigh) >> 2;
-    std::memcpy(out.data() + at, &word, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
     return true;
   };
-  while (pos + 8 <= out.size() && lowerWord(pos)) pos += 8;
-  // The last few bytes as the word that ends the key (lowering what is already lower changes
-  // nothing).
-  if (pos < out.size() && pos + 8 > out.size() && out.size() >= 8 && lowerWord(out.size() - 8))
-    pos = out.size();
-  for (; pos < out.size(); ++pos) {
-    const auto byte = static_cast<unsigned char>(out[pos]);
+  while (pos + 8 <= size && lowerWord(pos)) pos += 8;
+  // The last few bytes as the word that ends the key (it overlaps bytes already written, with
+  // the same values).
+  if (pos < size && pos + 8 > size && size >= 8 && lowerWord(size - 8)) pos = size;
+  for (; pos < size; ++pos) {
+    const auto byte = static_cast<unsigned char>(from[pos]);
     if (byte >= 0x80) break;
-    if (byte >= 'A' && byte <= 'Z') out[pos] = static_cast<char>(byte + 0x20);
+    to[pos] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
   }
-  if (pos == out.size()) return;
+  if (pos == size) return;
 
   // From the first non-ASCII byte on, decode, lower and encode again; lowering never changes
   // the meaning of ASCII bytes, so the rest can be rewritten after the prefix.
