@@ -46,12 +46,14 @@ inline std::string CheckLanguageTableParse(std::string_view data,
   }
   for (const auto& [key, row] : table.localizedTexts) {
     if (row.texts.empty() || row.texts.size() > table.languages.size())
-      return "row '" + std::string(key) + "' has " + std::to_string(row.texts.size()) + " texts for " +
-             std::to_string(table.languages.size()) + " languages";
-    if (LowerCaseKey(row.texts[0]) != key) return "row '" + std::string(key) + "' is not filed under its key";
+      return "row '" + std::string(key) + "' has " + std::to_string(row.texts.size()) +
+             " texts for " + std::to_string(table.languages.size()) + " languages";
+    if (LowerCaseKey(row.texts[0]) != key)
+      return "row '" + std::string(key) + "' is not filed under its key";
     if (LowerCaseKey(key) != key) return "key '" + std::string(key) + "' is not lower-case";
     for (const std::string_view text : row.texts) {
-      if (!platform::Utf8::IsValid(text)) return "row '" + std::string(key) + "' holds ill-formed UTF-8";
+      if (!platform::Utf8::IsValid(text))
+        return "row '" + std::string(key) + "' holds ill-formed UTF-8";
       if (text.find('\t') != std::string::npos || text.find('\n') != std::string::npos)
         return "row '" + std::string(key) + "' holds a tab or line feed inside a cell";
     }
