@@ -25,7 +25,8 @@ std::string TempDir() {
 // Starts the real game on `dir` with Scout's progress on file (its first part taken off and
 // repaired) and the order's flag `process0`, enters the workshop; the part's repaired answer.
 std::string RepairedAfterStart(const std::string& dir, int process0, bool& fileKept,
-                               std::string& output) {
+                               std::string& output, bool repairedOnFile = true,
+                               bool paidInSettings = false) {
   app::CommandLine cl;
   cl.dataDir = dir;
   std::ostringstream out;
@@ -33,8 +34,9 @@ std::string RepairedAfterStart(const std::string& dir, int process0, bool& fileK
   EXPECT_TRUE(runner.Do("start"));
   runner.Do("pref process0 " + std::to_string(process0));
   runner.Do("pref randomNumber 0");
+  if (paidInSettings) runner.Do("pref repairPaid1003 1");
   std::vector<SaveableTankProperties> records(10);
-  records[2] = {1, true};  // Scout Barrel: off and repaired
+  records[2] = {1, repairedOnFile};  // Scout Barrel (id 1003): off, and repaired or not
   EXPECT_TRUE(SerializationManager::Save(*runner.engine(), records, "Scout_PartsSaveData"));
   runner.Do("restart");
   EXPECT_TRUE(runner.Do("press OnPressPlay"));
@@ -61,6 +63,22 @@ TEST(LeftOverProgress, DeliveredTanksRepairedPartsAreRemovedAndAnOrderInProcessK
   EXPECT_TRUE(kept);
   EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("left over from a delivered order")));
   std::filesystem::remove_all(inProcess);
+}
+
+// A kill between a repair's commit (its charge and the settings' mark, one flush) and the tank's
+// save after it: the next start keeps the repair that was paid for.
+TEST(LeftOverProgress, ARepairPaidBeforeTheTanksSaveIsKept) {
+  const std::string dir = TempDir();
+  bool kept = false;
+  std::string output;
+  EXPECT_EQ(RepairedAfterStart(dir, 1, kept, output, false, true), "true") << output;
+  EXPECT_THAT(output, ::testing::HasSubstr(
+                          "Repair of Scout Barrel was paid before the game stopped; it is kept"));
+  std::filesystem::remove_all(dir);
+
+  const std::string unpaid = TempDir();
+  EXPECT_EQ(RepairedAfterStart(unpaid, 1, kept, output, false, false), "false") << output;
+  std::filesystem::remove_all(unpaid);
 }
 
 }  // namespace

@@ -24,10 +24,26 @@ bool Tank::ProgressIsLeftOver() const {
   return false;
 }
 
+void Tank::KeepPaidRepairs() {
+  for (const engine::Ref<TankPart>& ref : tankParts) {
+    TankPart* part = ref.get();
+    if (!part || part->isReapiredFlag) continue;
+    if (engine().settings().GetInt(TankPart::RepairPaidKey(part->partProperties.partID), 0) != 1)
+      continue;
+    // The charge was committed, the tank's progress not saved after it: the repair stands.
+    engine().log().Warning("Repair of " + part->partProperties.partName +
+                           " was paid before the game stopped; it is kept");
+    part->isReapiredFlag = true;
+  }
+}
+
 void Tank::LoadTankPartProperties() {
   auto loaded =
       SerializationManager::Load<std::vector<SaveableTankProperties>>(engine(), SaveFileName());
-  if (!loaded) return;
+  if (!loaded) {
+    KeepPaidRepairs();
+    return;
+  }
   const std::vector<SaveableTankProperties>& records = *loaded;
   // A delivery commits the order's end before the tank's progress file goes: a kill between the
   // two leaves the delivered tank's repaired parts on file, which the next order for it must not
@@ -59,6 +75,7 @@ void Tank::LoadTankPartProperties() {
     part->currentTaskIndex = record.currentTaskIndex;
     part->isReapiredFlag = record.isRepaired;
   }
+  KeepPaidRepairs();
   engine().log().Info("Tank part properties loaded.");
   SurfaceCoverageFile::Load(*this);
 }

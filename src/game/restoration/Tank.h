@@ -41,6 +41,8 @@ class Tank : public engine::Behaviour {
   // Whether this tank's last order was delivered (its flag stored as not in process): saved
   // progress would be the delivered one's.
   bool ProgressIsLeftOver() const;
+  // Marks repaired the parts whose repair the stored settings say was paid for.
+  void KeepPaidRepairs();
   // Initialises the parts, kPartsPerFrame per frame; run on this tank.
   engine::Routine InitializeParts();
   void InitlizePartsInCourtine();

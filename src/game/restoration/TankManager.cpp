@@ -221,6 +221,7 @@ void TankManager::ResetTankParts() {
     if (!part) continue;
     part->currentTaskIndex = 0;
     part->isReapiredFlag = false;
+    engine().settings().DeleteKey(TankPart::RepairPaidKey(part->partProperties.partID));
     part->InitializeTaskCompletionFlags();
     if (auto* collider = part->FirstCollider()) collider->setEnabled(true);
     part->ApplyMaterial(0);

@@ -212,6 +212,9 @@ void TankPart::RepairFromStorage() {
   // The charge is on file first, then at once the tank's progress with the part repaired: a
   // repaired part is never on file without its charge, and a restart does not ask to pay again.
   if (charged) {
+    // Committed with the charge, in the same settings flush: a kill before the tank's own save
+    // still finds the repair paid for at the next start.
+    engine().settings().SetInt(RepairPaidKey(partProperties.partID), 1);
     PlayerDataManager::instance->SavePlayerData();
     if (TankManager* manager = TankManager::instance.get(); manager && manager->currentActiveTank)
       manager->currentActiveTank->SaveData();

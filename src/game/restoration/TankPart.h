@@ -122,6 +122,11 @@ class TankPart : public engine::Behaviour, public InteractableObjects {
   void InitializeTaskCompletionFlags();
   // The storage repair finished: its price is charged and the part is marked repaired.
   void RepairFromStorage();
+  // Stored-settings key that commits a paid repair together with its charge, until the order's
+  // end (its tank's reset) clears it.
+  static std::string RepairPaidKey(std::int32_t partID) {
+    return "repairPaid" + std::to_string(partID);
+  }
   void AddingPartToUI();
   void SetAnimationInstart();
   void LoadMaterial();
