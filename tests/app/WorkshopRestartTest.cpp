@@ -137,6 +137,20 @@ TEST_F(WorkshopRestart, ThePaintTanksOrderComesBackAsThePaintTank) {
             cash + manager->PaintableTank->missionReward);
   EXPECT_EQ(runner_->Ask("file " + paintName + "_PartsSaveData"), "missing");
   EXPECT_EQ(runner_->Ask("pref process2"), "0");
+
+  // With no order in process the next visit has the scene's own tanks: the T34 can be ordered
+  // again, and its order, accepted and saved, comes back as the T34.
+  SaveAndRestart();
+  manager = TankManager::instance.get();
+  ASSERT_EQ(manager->TotalTanks[2]->tankName, "T34");
+  Do("pref randomNumber 2");
+  manager->randomGenerateNumber = 2;
+  manager->ActiveTank(true, 2);
+  manager->IsInProceesTank(2, true);
+  SaveAndRestart();
+  manager = TankManager::instance.get();
+  EXPECT_EQ(manager->TotalTanks[2]->tankName, "T34");
+  EXPECT_EQ(manager->currentActiveTank->tankName, "T34");
 }
 
 }  // namespace

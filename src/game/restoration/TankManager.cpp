@@ -39,9 +39,12 @@ void TankManager::Awake() {
   if (instance.get() == this) {
     partFinished_ =
         Events().partFinished.Subscribe([this](TankPart& part) { OnPartFinished(part); });
-    // After the first delivery order number 2 is the PaintableTank, in every later visit too:
-    // its order, reward and progress file are found again after a restart.
-    if (engine().settings().GetInt(kPaintableSlotKey, 0) == 1) PutPaintableTankInItsSlot();
+    // An accepted, undelivered order for the PaintableTank comes back as the PaintableTank, with
+    // its reward and progress file. Otherwise every visit starts with the scene's own tanks, and
+    // order 2 becomes the PaintableTank again at the visit's first delivery.
+    if (engine().settings().GetInt(kPaintableSlotKey, 0) == 1 &&
+        engine().settings().GetInt(ProcessKey(2), 0) == 1)
+      PutPaintableTankInItsSlot();
   }
 }
 
@@ -147,6 +150,10 @@ void TankManager::IsInProceesTank(int _index, bool _enable) {
     return;
   }
   TotalTanks[_index]->isinProcessing = _enable;
+  // Which tank an order 2 in process is for goes into the same flush as its mark.
+  if (_index == 2 && _enable)
+    engine().settings().SetInt(kPaintableSlotKey,
+                               PaintableTank && TotalTanks[2] == PaintableTank ? 1 : 0);
   engine().settings().SetInt(ProcessKey(_index), _enable ? 1 : 0);
   engine().settings().Save();
 }
@@ -260,10 +267,6 @@ void TankManager::DeliverTank() {
   // instant leaves the order in process and unpaid or done and paid (the player record follows,
   // and is mended from the commit at the next start if it does not). The tank's progress goes
   // last: gone before the commit, a kill would leave an order in process with its work lost.
-  // The change of order 2 to the PaintableTank (below) is stored with the order's end, in the
-  // same flush.
-  if (TotalTanks.size() >= 3 && TotalTanks[2] && PaintableTank)
-    engine().settings().SetInt(kPaintableSlotKey, 1);
   IsInProceesTank(n, false);
   if (data) data->SavePlayerData();
   delivered.DeleteData();

@@ -69,7 +69,7 @@ class TankManager : public engine::Behaviour {
 
   // The stored-settings key of a tank's in-process mark.
   static std::string ProcessKey(int index) { return "process" + std::to_string(index); }
-  // The stored-settings key that is 1 once order number 2 refers to the PaintableTank.
+  // The stored-settings key that is 1 while the order 2 in process is for the PaintableTank.
   static constexpr const char* kPaintableSlotKey = "paintableTank";
 
  private:

@@ -322,37 +322,51 @@ TEST_F(TankManagerTest, DamagedPartsReplaceThemselvesOnlyWhenTheirTankIsBroughtI
   EXPECT_EQ(wheels[0]->currentTaskIndex, 0);
 }
 
-// After a delivery order number 2 is the PaintableTank, and it stays so in the visits after: the
-// mark is stored with the order's end, and a tank manager made with it puts the PaintableTank in
-// the third place before anything reads the list.
-TEST_F(TankManagerTest, ThePaintableTankKeepsOrderTwoAcrossWorkshopStarts) {
+// After a delivery order number 2 is the PaintableTank for the rest of the visit. An order for it,
+// accepted, brings it back in the next visit (the mark goes into the flush of the order's
+// in-process mark); without an order in process the next visit has the scene's own tanks.
+TEST_F(TankManagerTest, AnAcceptedPaintableTankOrderKeepsOrderTwoInTheNextVisit) {
   ThreeTanks();
   Tank* paintable = testtanks::MakeTank(engine_, "Paintable", 99, 800);
   paintable->gameObject().SetActive(false);
   StartWorkshop();
   manager->PaintableTank = paintable;
-  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 0);
   manager->randomGenerateNumber = 0;
   manager->ActiveTank(true, 0);
   manager->IsInProceesTank(0, true);
   for (const auto& part : tanks[0]->tankParts) Finish(part.get());
   manager->DeliverTank();
   ASSERT_EQ(manager->TotalTanks[2].get(), paintable);
-  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 1);
-  EXPECT_FALSE(engine_.settings().dirty()) << "stored with the order's end";
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 0)
+      << "no order for it yet";
 
   // The next visit's tank manager, over the scene's tanks.
-  engine_.Destroy(&manager->gameObject());
-  Frames(1);
-  {
+  auto nextVisit = [&] {
+    engine_.Destroy(&manager->gameObject());
+    Frames(1);
     engine::Engine::DeferAwakeScope scope(engine_);
     manager = engine_.CreateGameObject("TankManager")->AddComponent<TankManager>();
     for (Tank* tank : tanks) manager->TotalTanks.push_back(tank);
     manager->PaintableTank = paintable;
-  }
+  };
+  manager->randomGenerateNumber = 2;
+  manager->IsInProceesTank(2, true);
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 1);
+  EXPECT_FALSE(engine_.settings().dirty()) << "stored with the order's mark";
+  nextVisit();
   EXPECT_EQ(manager->TotalTanks[2].get(), paintable);
   EXPECT_EQ(manager->TotalTanks[0].get(), tanks[0]);
   EXPECT_EQ(manager->TotalTanks[1].get(), tanks[1]);
+
+  // Delivered, it leaves no order in process: the visit after has the scene's third tank, and an
+  // order for that tank is for that tank.
+  manager->IsInProceesTank(2, false);
+  nextVisit();
+  EXPECT_EQ(manager->TotalTanks[2].get(), tanks[2]);
+  manager->IsInProceesTank(2, true);
+  EXPECT_EQ(engine_.settings().GetInt(TankManager::kPaintableSlotKey, 0), 0);
+  nextVisit();
+  EXPECT_EQ(manager->TotalTanks[2].get(), tanks[2]);
 }
 
 // Without a PaintableTank in the scene the mark is not stored and order 2 keeps its tank.
