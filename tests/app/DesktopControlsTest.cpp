@@ -210,4 +210,60 @@ TEST_F(DesktopControlsTest, EscapePausesAndResumes) {
   EXPECT_EQ(runner_->Ask("timescale"), "1");
 }
 
+// The scenario language drives the same controls: keys held over frames, mouse buttons at a
+// point or the centre, and mouse movement.
+TEST_F(DesktopControlsTest, ScenarioCommandsHoldKeysAndPlayTheMouse) {
+  game::FirstPersonController::instance->UpdateSensitivity(0);
+  Vector3 start = body().position();
+  Vector3 fwd = body().forward();
+  ASSERT_TRUE(runner_->Do("hold-key W 0.5"));
+  Frames(5);
+  const float walked = Vector3::Dot(body().position() - start, fwd);
+  EXPECT_GT(walked, 0.3f) << "half a second of W walks forward";
+  Vector3 rest = body().position();
+  Frames(10);
+  EXPECT_LT((body().position() - rest).magnitude(), 0.01f) << "hold-key lets go";
+
+  // Held over several commands: down, frames, up.
+  start = body().position();
+  ASSERT_TRUE(runner_->Do("key-down D"));
+  ASSERT_TRUE(runner_->Do("frames 20"));
+  Vector3 sideways = body().position() - start;
+  ASSERT_TRUE(runner_->Do("key-up D"));
+  EXPECT_GT(Vector3::Dot(sideways, body().right()), 0.1f);
+
+  // The right button looks: a mouse-move of 160 pixels turns the body 20 degrees.
+  float before = Yaw();
+  ASSERT_TRUE(runner_->Do("mouse-down right"));
+  ASSERT_TRUE(runner_->Do("mouse-move 160 0"));
+  EXPECT_NEAR(Turned(before, Yaw()), 20.0f, 0.05f);
+  ASSERT_TRUE(runner_->Do("mouse-up right 640 360"));
+  ASSERT_TRUE(runner_->Do("mouse-move 160 0"));
+  EXPECT_NEAR(Turned(before, Yaw()), 20.0f, 0.05f) << "without the button the mouse only moves";
+
+  // With the sander in hand the left button held over the view runs the spray, and Space too.
+  ASSERT_TRUE(runner_->Do("look \"Sanding Tool\""));
+  ASSERT_TRUE(runner_->Do("key-down E"));
+  ASSERT_TRUE(runner_->Do("key-up E"));
+  Frames(40);
+  ASSERT_EQ(runner_->Ask("carried"), "Sanding Tool");
+  auto* ui = game::UIController::instance.get();
+  ASSERT_TRUE(ui);
+  ASSERT_TRUE(runner_->Do("mouse-down left 900 400"));
+  EXPECT_TRUE(ui->rustButtonPressed);
+  ASSERT_TRUE(runner_->Do("mouse-up left 900 400"));
+  Frames(1);
+  EXPECT_FALSE(ui->rustButtonPressed);
+  ASSERT_TRUE(runner_->Do("key-down Space"));
+  EXPECT_TRUE(ui->rustButtonPressed);
+  ASSERT_TRUE(runner_->Do("key-up Space"));
+  Frames(1);
+  EXPECT_FALSE(ui->rustButtonPressed);
+
+  // Bad arguments are script errors, not silent no-ops.
+  for (const char* line : {"mouse-down middle", "mouse-move 1", "hold-key W soon",
+                           "key-down NoSuchKey", "mouse-up left 10"})
+    EXPECT_FALSE(runner_->Do(line)) << line;
+}
+
 }  // namespace

@@ -39,10 +39,12 @@ constexpr float kDegreesPerPixel = 0.0625f;
 constexpr float kWorkDistance = 1.7f;
 // The interact button reaches this far (the view ray's length in the workshop is 3.5 m).
 constexpr float kReach = 3.0f;
+// Metres walked round the tank between two stops of spraying.
+constexpr float kStopSpacing = 1.6f;
+// Walking pace in metres a second, as a player feels it.
+constexpr float kWalkPace = 2.0f;
 // Below this share left a stage is done: the figure then reads done.
 constexpr float kDoneShare = 0.05f;
-// Sweeps over a part from one spot when the name plate shows no figure to judge by.
-constexpr int kBlindPasses = 3;
 
 // The part's answer to E says its surface stage is over: it asks for the next stage's tool, or
 // it is done.
@@ -339,14 +341,19 @@ class Player {
     return out;
   }
 
-  // Walks sideways round the tank by about `degrees`, keeping it in front at working distance.
-  void Orbit(float degrees, float distance = kWorkDistance) {
+  // Walks sideways round the tank for about `metres` (a walk's length in time at walking pace),
+  // keeping it in front at `distance`; returns the degrees the view turned on the way (a lap
+  // round the tank is 360).
+  float Orbit(float metres, float distance = kWorkDistance) {
+    tankLost_ = false;
+    int blind = 0;
     float turned = 0, last = Eyes().Heading();
-    double end = Now() + 12;
+    double walked = 0;
+    const double end = Now() + 6 + metres / kWalkPace;
     int frame = 0;
     float centreYaw = 0, nearest = 0;
     bool seeTank = false;
-    while (std::fabs(turned) < degrees && Now() < end) {
+    while (walked * kWalkPace < metres && Now() < end) {
       AsPlayerEyes eyes = Eyes();
       if (frame++ % 3 == 0) {
         std::vector<Sighting> seen = eyes.Glance(24, 10, 12);
@@ -363,19 +370,29 @@ class Player {
         centreYaw = n ? sum / static_cast<float>(n) : 0;
       }
       if (!seeTank) {
+        // Turned a whole round without a part in sight: no part of the tank takes work now
+        // (finished parts no longer answer the view ray).
+        if (++blind > 2.2 * 60) {
+          tankLost_ = true;
+          break;
+        }
         Walk(0, 0);
         TurnFrame(kMaxTurnPerSecond, -eyes.Pitch());
       } else {
+        blind = 0;
         TurnFrame(centreYaw * 0.5f, (-8 - eyes.Pitch()) * 0.3f);
         int forward = nearest > distance + 0.5f ? 1 : nearest < distance - 0.4f ? -1 : 0;
         Walk(forward, 1);
       }
+      const double before = Now();
       if (!Frames(1)) break;
+      if (seeTank) walked += Now() - before;
       float now = Eyes().Heading();
       if (seeTank) turned += DeltaAngle(last, now);
       last = now;
     }
     Walk(0, 0);
+    return turned;
   }
 
   // Faces the tank (any part of it in view) from where the player stands.
@@ -392,13 +409,19 @@ class Player {
 
   // Walks to the tank until a part of it is within working distance.
   bool ApproachTank() {
+    tankLost_ = false;
     double end = Now() + 30;
+    int blind = 0;
     while (Now() < end) {
       std::vector<Sighting> seen = Eyes().Glance(24, 10, 30);
       const Sighting* best = nullptr;
       for (const Sighting& s : seen)
         if (s.tankPart && (!best || s.distance < best->distance)) best = &s;
       if (!best) {
+        if (++blind > 2.2 * 60) {
+          tankLost_ = true;  // a whole round turned: nothing of the tank takes work
+          break;
+        }
         Walk(0, 0);
         TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
       } else {
@@ -476,36 +499,40 @@ class Player {
   // round the tank; returns the HUD's answer per part.
   std::map<std::string, std::string> InteractRound() {
     std::map<std::string, std::string> answers;
-    ApproachTank();
-    for (int step = 0; step < 10; ++step) {
+    if (!ApproachTank()) return answers;
+    // Parts that wait for others to come off first are asked again further round.
+    auto final = [&](const std::string& name) {
+      auto it = answers.find(name);
+      return it != answers.end() && !StartsWith(it->second, "Pre-requisite");
+    };
+    float lap = 0;
+    for (int stop = 0; stop < 30 && std::fabs(lap) < 380 && !tankLost_; ++stop) {
+      std::set<std::string> tried;
       for (int guard = 0; guard < 12; ++guard) {
         auto parts = PartsInView(40, 16, kReach + 0.4f);
         const Sighting* pick = nullptr;
         for (const auto& [name, sightings] : parts) {
-          if (answers.contains(name)) continue;
+          if (final(name) || tried.contains(name)) continue;
           for (const Sighting& s : sightings)
             if (!pick || std::hypot(s.yaw, s.pitch) < std::hypot(pick->yaw, pick->pitch)) pick = &s;
         }
         if (!pick) break;
         std::string name = pick->name;
+        tried.insert(name);
         AimAt(pick->heading, pick->elevation);
         Frames(2);
         std::string hovered = Eyes().Hovered();
-        if (hovered.empty()) {
-          answers[name] = "out of reach";
-          continue;
-        }
-        if (answers.contains(hovered)) {
-          answers[name] = "hidden";
-          continue;
-        }
-        answers[hovered] = InteractAndRead();
-        if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + hovered + ": " + answers[hovered]);
-        Wait(0.6);
+        if (hovered != name) continue;  // out of reach or behind another part from here
+        std::string answer = InteractAndRead();
+        answers[name] = answer;
+        if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
+        // A part taken off or put back moves: let it go before looking again.
+        if (answer.empty()) Wait(0.6);
       }
       Looking(false);
-      // A little farther out than for spraying: parts on top show over the edges from there.
-      Orbit(36, kWorkDistance + 0.8f);
+      // A little farther out than for spraying, parts on top show over the edges, and parts
+      // in the middle (a turret's hatch) are still within the view ray's reach.
+      lap += Orbit(2.0f, kWorkDistance + 0.3f);
     }
     Looking(false);
     return answers;
@@ -629,17 +656,9 @@ class Player {
       if (figure) best = std::min(best, Eyes().Progress());
       finished = finished || best < kDoneShare;
       if (finished) break;
-      if (best > 1) {
-        // No figure on the name plate: the part's answer to E tells whether its stage moved on
-        // (the next stage's tool is asked for, or the part reports done).
-        Looking(false);
-        if (Eyes().Hovered() == name && StageMovedOn(InteractAndRead())) {
-          finished = true;
-          break;
-        }
-        if (pass + 1 >= kBlindPasses) break;
-        continue;
-      }
+      // No figure on the name plate: one sweep from here; the part's answer to E at the next
+      // stop tells whether its stage moved on.
+      if (best > 1) break;
       if (pass > 0 && before - best < 0.006f) break;
     }
     Spray(false);
@@ -649,48 +668,52 @@ class Player {
     return finished;
   }
 
-  // Sands or paints every part that takes it, walking round the tank.
+  // Sands or paints every part that takes it, walking round the tank: at each stop every part
+  // in reach whose stage this is gets a sweep, lap after lap while any still takes the work.
   void SprayRound(Work work) {
     const std::string tool = work == Work::Sanding ? "Sanding Tool" : "Painting Gun";
     if (!TakeTool(tool)) {
       Note("cannot take the " + tool);
       return;
     }
-    ApproachTank();
+    if (!ApproachTank()) return;
     std::set<std::string> settled;  // done, or not this work's turn
-    for (int step = 0; step < 16; ++step) {
-      std::set<std::string> triedHere;
-      for (int guard = 0; guard < 12; ++guard) {
-        auto parts = PartsInView(40, 16, 2.8f);
-        const Sighting* pick = nullptr;
-        std::size_t most = 0;
-        for (const auto& [name, sightings] : parts) {
-          if (settled.contains(name) || triedHere.contains(name)) continue;
-          if (sightings.size() > most) {
-            most = sightings.size();
-            pick = &sightings[sightings.size() / 2];
+    for (int lap = 0; lap < 4; ++lap) {
+      bool sprayed = false;
+      float turned = 0;
+      for (int stop = 0; stop < 40 && std::fabs(turned) < 360 && !tankLost_; ++stop) {
+        std::set<std::string> triedHere;
+        bool sprayedHere = false;
+        for (int guard = 0; guard < 8; ++guard) {
+          auto parts = PartsInView(40, 16, 2.8f);
+          const Sighting* pick = nullptr;
+          std::size_t most = 0;
+          for (const auto& [name, sightings] : parts) {
+            if (settled.contains(name) || triedHere.contains(name)) continue;
+            if (sightings.size() > most) {
+              most = sightings.size();
+              pick = &sightings[sightings.size() / 2];
+            }
           }
+          if (!pick) break;
+          std::string name = pick->name;
+          triedHere.insert(name);
+          AimAt(pick->heading, pick->elevation);
+          Frames(2);
+          if (Eyes().Hovered() != name) continue;
+          std::string answer = InteractAndRead();
+          if (StageMovedOn(answer)) {
+            settled.insert(name);
+            continue;
+          }
+          if (SprayPart(name)) settled.insert(name);
+          sprayed = sprayedHere = true;
         }
-        if (!pick) break;
-        std::string name = pick->name;
-        triedHere.insert(name);
-        AimAt(pick->heading, pick->elevation);
-        Frames(2);
-        if (Eyes().Hovered() != name) continue;
-        std::string answer = InteractAndRead();
-        const bool otherWork = StartsWith(answer, "Player needs");
-        if (otherWork || StartsWith(answer, "Task completed")) {
-          settled.insert(name);
-          continue;
-        }
-        if (SprayPart(name)) {
-          // The stage completes 2 s after the surface is clean.
-          Wait(2.5);
-          settled.insert(name);
-        }
+        Looking(false);
+        // Nothing to work from here: on to the next side in longer steps.
+        turned += Orbit(sprayedHere ? kStopSpacing : 2 * kStopSpacing);
       }
-      Looking(false);
-      Orbit(30);
+      if (!sprayed || tankLost_) break;
     }
     Looking(false);
   }
@@ -760,6 +783,8 @@ class Player {
   bool looking_ = false;
   bool spraying_ = false;
   engine::Vector2 sensitivity_{2, 2};
+  // The last walk round the tank found no part of it in sight.
+  bool tankLost_ = false;
   int sensitivityAge_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "app/lib/DesktopControls.h"
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
@@ -34,7 +32,8 @@ class AsPlayerDevice {
   virtual double GameTime() = 0;
 };
 
-// The headless device: the scenario runner's game, one frame of 1/60 s at a time.
+// The headless device: the scenario runner's game, one frame of 1/60 s at a time, its keys and
+// mouse delivered by the runner's desktop events (as the scenario commands deliver them).
 class HeadlessDevice : public AsPlayerDevice {
  public:
   explicit HeadlessDevice(ScenarioRunner& runner) : runner_(runner) {}
@@ -47,12 +46,7 @@ class HeadlessDevice : public AsPlayerDevice {
   double GameTime() override;
 
  private:
-  DesktopControls& Controls();
-
   ScenarioRunner& runner_;
-  engine::Engine* controlled_ = nullptr;
-  std::unique_ptr<DesktopControls> controls_;
-  bool leftIsFinger_ = false;
 };
 
 }  // namespace app

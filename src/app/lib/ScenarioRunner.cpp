@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app/lib/DesktopEvents.h"
 #include "app/lib/GameQueries.h"
 #include "app/lib/GameSetup.h"
 #include "app/lib/PlayerActions.h"
@@ -81,9 +82,11 @@ bool ScenarioRunner::Start(std::string& error) {
   eo.logSink = [this](const engine::LogEntry& e) {
     if (!options_.quiet || e.level != engine::LogLevel::Info) Print(engine::Log::Format(e));
   };
+  desktop_.reset();
   queries_.reset();
   engine_ = std::make_unique<engine::Engine>(eo);
   queries_ = std::make_unique<GameQueries>(*engine_);
+  desktop_ = std::make_unique<DesktopEvents>(*engine_);
   for (const auto& [key, value] : pendingPrefs_) engine_->settings().SetInt(key, value);
   pendingPrefs_.clear();
   if (!setup_(*engine_, error)) return false;
@@ -94,6 +97,7 @@ bool ScenarioRunner::Start(std::string& error) {
 void ScenarioRunner::Stop() {
   if (!engine_) return;
   if (!engine_->quitRequested()) engine_->Quit();
+  desktop_.reset();
   queries_.reset();
   engine_.reset();
 }
@@ -478,6 +482,55 @@ struct ScenarioRunner::Commands {
     r.Frames(1);
     return Outcome::Ok;
   }
+
+  // --- a desktop's keyboard and mouse, as the window delivers them ---
+  // key-down K, key-up K, hold-key K S.
+  static Outcome DesktopKey(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    auto key = engine::KeyFromName(cmd.args[0]);
+    if (!key) return Bad(r, cmd, "unknown key " + cmd.args[0]);
+    double seconds = 0;
+    if (cmd.name == "hold-key" && (!ParseDouble(cmd.args[1], seconds) || seconds < 0))
+      return Bad(r, cmd, "hold-key needs KEY SECONDS");
+    DesktopEvents& desktop = *r.desktop_;
+    if (cmd.name != "key-up") desktop.Key(*key, true);
+    if (cmd.name == "hold-key") r.Wait(seconds);
+    if (cmd.name != "key-down") desktop.Key(*key, false);
+    r.Frames(1);
+    r.hovered_ = PlayerActions(*r.engine_).Hovered();
+    return Outcome::Ok;
+  }
+  // mouse-down left|right [X Y], mouse-up left|right [X Y]: at the screen's centre unless a
+  // point is given (pixels from the lower left).
+  static Outcome MouseButton(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    const auto& a = cmd.args;
+    if (a[0] != "left" && a[0] != "right") return Bad(r, cmd, "the button is left or right");
+    engine::Vector2 at{static_cast<float>(r.engine_->screenWidth()) / 2,
+                       static_cast<float>(r.engine_->screenHeight()) / 2};
+    if (a.size() == 3) {
+      double x = 0, y = 0;
+      if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y))
+        return Bad(r, cmd, cmd.name + " BUTTON [X Y] needs numbers");
+      at = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (a.size() != 1) {
+      return Bad(r, cmd, cmd.name + " takes BUTTON [X Y]");
+    }
+    r.desktop_->Mouse(a[0] == "left" ? DesktopEvents::MouseButton::Left
+                                     : DesktopEvents::MouseButton::Right,
+                      cmd.name == "mouse-down", at);
+    r.Frames(1);
+    r.hovered_ = PlayerActions(*r.engine_).Hovered();
+    return Outcome::Ok;
+  }
+  // mouse-move DX DY: one frame of mouse movement, in pixels (up positive).
+  static Outcome MouseMove(ScenarioRunner& r, const ScenarioCommand& cmd) {
+    double dx = 0, dy = 0;
+    if (!ParseDouble(cmd.args[0], dx) || !ParseDouble(cmd.args[1], dy))
+      return Bad(r, cmd, "mouse-move needs two numbers");
+    r.desktop_->MouseMove({static_cast<float>(dx), static_cast<float>(dy)});
+    r.Frames(1);
+    r.hovered_ = PlayerActions(*r.engine_).Hovered();
+    return Outcome::Ok;
+  }
 };
 
 const ScenarioRunner::Commands::Entry* ScenarioRunner::Commands::Find(const std::string& name) {
@@ -508,6 +561,12 @@ const ScenarioRunner::Commands::Entry* ScenarioRunner::Commands::Find(const std:
       {"swipe", 2, false, &Swipe},
       {"joystick", 3, false, &Joystick},
       {"key", 1, false, &Key},
+      {"key-down", 1, false, &DesktopKey},
+      {"key-up", 1, false, &DesktopKey},
+      {"hold-key", 2, false, &DesktopKey},
+      {"mouse-down", 1, false, &MouseButton},
+      {"mouse-up", 1, false, &MouseButton},
+      {"mouse-move", 2, false, &MouseMove},
       {"mail", 1, false, &EntryButton},
       {"repair", 1, false, &EntryButton},
       {"choose", 2, false, &Choose},

@@ -18,6 +18,7 @@ class GameObject;
 
 namespace app {
 
+class DesktopEvents;
 class GameQueries;
 
 // Plays a scenario script against the real game, headless, and prints the game's log.
@@ -54,6 +55,8 @@ class ScenarioRunner {
   void Frames(long n);
   void Wait(double seconds);
   bool started() const { return engine_ != nullptr; }
+  // The desktop's keyboard and mouse on the running game (null before the start).
+  DesktopEvents* desktop() const { return desktop_.get(); }
 
  private:
   enum class Outcome { Ok, Failed, ScriptError };
@@ -81,6 +84,7 @@ class ScenarioRunner {
   std::unique_ptr<engine::Engine> engine_;
   // Lives with the engine: it remembers the parts the script has named.
   std::unique_ptr<GameQueries> queries_;
+  std::unique_ptr<DesktopEvents> desktop_;
   std::vector<std::pair<std::string, int>> pendingPrefs_;
   bool failed_ = false;
   bool keepGame_ = false;
