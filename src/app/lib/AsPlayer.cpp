@@ -46,10 +46,14 @@ constexpr float kWalkPace = 2.0f;
 // Below this share left a stage is done: the figure then reads done.
 constexpr float kDoneShare = 0.05f;
 
+// What InteractAndRead answers when nothing was hovered to interact with.
+constexpr const char* kNothingHovered = "(nothing hovered)";
+
 // The part's answer to E says its surface stage is over: it asks for the next stage's tool, or
 // it is done.
 bool StageMovedOn(const std::string& answer) {
-  return answer.rfind("Player needs", 0) == 0 || answer.rfind("Task completed", 0) == 0;
+  return answer.rfind("Player needs", 0) == 0 || answer.rfind("Task completed", 0) == 0 ||
+         answer == kNothingHovered;
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -143,6 +147,9 @@ class Player {
   std::string InteractAndRead() {
     double end = Now() + 2.5;
     while (!Eyes().Instruction().empty() && Now() < end) Frames(1);
+    // With nothing hovered E would throw what is in hand (the part may have just finished and
+    // gone from under the crosshair).
+    if (Eyes().Hovered().empty()) return kNothingHovered;
     Press(KeyCode::E);
     Frames(4);
     return Eyes().Instruction();
@@ -253,6 +260,9 @@ class Player {
         longest = free;
         if (open) *open = Eyes().Heading();
       }
+      // The floor near the feet too, where a tool put down may lie.
+      AimAt(Eyes().Heading(), -40, 1);
+      if (auto s = Spot(name)) return s;
       AimAt(Eyes().Heading() + 80, 0, 2);
     }
     Looking(false);
@@ -261,7 +271,7 @@ class Player {
 
   // Walks up to the named thing until it is hovered within `distance` metres; a landmark near
   // it is walked to first when the thing itself is too far to be seen.
-  bool GoTo(const std::string& name, float distance, double seconds = 60) {
+  bool GoTo(const std::string& name, float distance, double seconds = 30) {
     const double end = Now() + seconds;
     std::optional<Sighting> target;
     bool toLandmark = false;
@@ -489,11 +499,22 @@ class Player {
       CloseComputer();
       return false;
     }
+    // The mail's header names the tank ("Museum of Armour - Order: Sherman").
+    order_.clear();
+    for (auto* label : E().FindObjectsOfType<engine::TextLabel>()) {
+      const std::size_t at = label->text.find("Order: ");
+      if (label->gameObject().activeInHierarchy() && at != std::string::npos) {
+        order_ = label->text.substr(at + 7);
+        break;
+      }
+    }
     Click(*accept);
     Frames(10);
     CloseComputer();
     return true;
   }
+  // The subject of the order accepted last, as its mail showed it.
+  const std::string& order() const { return order_; }
 
   // Interacts once with every part in reach that has not been tried yet in this mode, walking
   // round the tank; returns the HUD's answer per part.
@@ -524,6 +545,7 @@ class Player {
         std::string hovered = Eyes().Hovered();
         if (hovered != name) continue;  // out of reach or behind another part from here
         std::string answer = InteractAndRead();
+        if (answer == kNothingHovered) continue;
         answers[name] = answer;
         if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
         // A part taken off or put back moves: let it go before looking again.
@@ -570,29 +592,100 @@ class Player {
   // Takes a tool from the bench, putting down what is carried first.
   bool TakeTool(const std::string& tool) {
     const char* button = tool == "Sanding Tool" ? "OnPointerDownRust" : "OnPointerDownPaint";
-    if (ReachableButton(E(), button)) return true;
-    PutDownCarried();
-    if (!GoTo(tool, 2.2f)) return false;
-    Press(KeyCode::E);
-    Frames(40);
-    Looking(false);
-    return ReachableButton(E(), button) != nullptr;
+    if (carrying_ == tool && ReachableButton(E(), button)) return true;
+    // Another tool in hand, or this one without its button (a mode button took it away): down
+    // it goes, and this one is picked up afresh. A tool still settling where it fell may slip
+    // away from the first try.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      PutDownCarried();
+      if (!GoTo(tool, 2.2f, 15) && !SearchRoundTheTank(tool)) return false;
+      Press(KeyCode::E);
+      Frames(40);
+      Looking(false);
+      if (ReachableButton(E(), button)) {
+        carrying_ = tool;
+        return true;
+      }
+      if (StartsWith(Eyes().Instruction(), "item already")) carrying_ = "something";
+    }
+    return false;
   }
 
-  // Throws what is carried at a bare stretch of wall.
-  void PutDownCarried() {
-    if (!ReachableButton(E(), "OnPointerDownRust") && !ReachableButton(E(), "OnPointerDownPaint"))
-      return;
-    double end = Now() + 6;
-    while (Now() < end) {
-      Sighting c = Eyes().Centre();
-      if (StartsWith(c.name, "Wall") && c.distance > 3 && Eyes().Hovered().empty()) break;
-      TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
-      Frames(1);
+  // A tool that slipped from the hand while working on the tank lies on the floor near it:
+  // walks round the tank looking for it, and up to it once seen.
+  bool SearchRoundTheTank(const std::string& tool) {
+    if (!ApproachTank()) return false;
+    float turned = 0;
+    for (int stop = 0; stop < 16 && std::fabs(turned) < 360 && !tankLost_; ++stop) {
+      for (float pitch : {-40.0f, -15.0f}) {
+        AimAt(Eyes().Heading(), pitch, 1);
+        if (Spot(tool)) return GoTo(tool, 2.2f, 20);
+      }
+      Looking(false);
+      turned += Orbit(2.5f, kWorkDistance + 0.5f);
     }
+    return false;
+  }
+
+  // Walks up to a thing that is no tool or part (a bench, a desk) until it is `distance` metres
+  // ahead, facing it.
+  bool WalkUpTo(const std::string& name, float distance, double seconds = 20) {
+    std::optional<Sighting> target = LookRound(name);
+    const double end = Now() + seconds;
+    int lost = 0;
+    while (target && Now() < end) {
+      AsPlayerEyes eyes = Eyes();
+      float yaw = DeltaAngle(eyes.Heading(), target->heading);
+      float pitch = target->elevation - eyes.Pitch();
+      const std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
+      const Sighting* seen = Nearest(near, name);
+      if (seen) {
+        target = *seen;
+        lost = 0;
+        yaw = seen->yaw;
+        pitch = seen->pitch;
+      } else if (++lost > 20) {
+        target = LookRound(name);
+        continue;
+      }
+      if (target->distance <= distance && std::fabs(yaw) < 10) {
+        Walk(0, 0);
+        return true;
+      }
+      TurnFrame(yaw, pitch);
+      Walk(std::fabs(yaw) < 20 && target->distance > distance ? 1 : 0, 0);
+      if (!Frames(1)) break;
+    }
+    Walk(0, 0);
+    Looking(false);
+    return false;
+  }
+
+  // Puts down what is carried where the tools are kept: thrown against the bench from close
+  // by, it falls beside it, where it is looked for next time. Without the bench in sight, at a
+  // bare stretch of wall.
+  void PutDownCarried() {
+    if (carrying_.empty()) return;
+    if (WalkUpTo("Bench", 1.3f)) {
+      // E with a tool or part hovered would take that instead: aim at the bare bench.
+      double end = Now() + 3;
+      while (!Eyes().Hovered().empty() && Now() < end) {
+        TurnFrame(kMaxTurnPerSecond / 2, 0);
+        Frames(1);
+      }
+    } else {
+      double end = Now() + 6;
+      while (Now() < end) {
+        Sighting c = Eyes().Centre();
+        if (StartsWith(c.name, "Wall") && c.distance > 3 && Eyes().Hovered().empty()) break;
+        TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
+        Frames(1);
+      }
+    }
+    Looking(false);
     Press(KeyCode::E);
     Frames(30);
-    Looking(false);
+    carrying_.clear();
   }
 
   // Holds the spray over one part, sweeping the crosshair over every spot of it in view, while
@@ -783,6 +876,9 @@ class Player {
   bool looking_ = false;
   bool spraying_ = false;
   engine::Vector2 sensitivity_{2, 2};
+  std::string order_;
+  // The tool the player picked up and still holds, "" for none.
+  std::string carrying_;
   // The last walk round the tank found no part of it in sight.
   bool tankLost_ = false;
   int sensitivityAge_ = 0;
@@ -811,8 +907,10 @@ int PlayAsPlayer(AsPlayerDevice& device, int orders, std::ostream& out) {
     }
     ++delivered;
     char line[200];
-    std::snprintf(line, sizeof line, "AUTOPLAY order %d: paid %d (cash %d -> %d), game time %.1f s",
-                  order, after - before, before, after, p.Now() - start);
+    std::snprintf(line, sizeof line,
+                  "AUTOPLAY order %d: %s paid %d (cash %d -> %d), game time %.1f s", order,
+                  p.order().empty() ? "-" : p.order().c_str(), after - before, before, after,
+                  p.Now() - start);
     out << line << "\n";
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

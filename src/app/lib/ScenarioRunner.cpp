@@ -514,9 +514,9 @@ struct ScenarioRunner::Commands {
     } else if (a.size() != 1) {
       return Bad(r, cmd, cmd.name + " takes BUTTON [X Y]");
     }
-    r.desktop_->Mouse(a[0] == "left" ? DesktopEvents::MouseButton::Left
-                                     : DesktopEvents::MouseButton::Right,
-                      cmd.name == "mouse-down", at);
+    r.desktop_->Mouse(
+        a[0] == "left" ? DesktopEvents::MouseButton::Left : DesktopEvents::MouseButton::Right,
+        cmd.name == "mouse-down", at);
     r.Frames(1);
     r.hovered_ = PlayerActions(*r.engine_).Hovered();
     return Outcome::Ok;
