@@ -102,9 +102,33 @@ class Player {
 
   // --- time ---
   bool Frames(int n) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       if (!d_.Frame()) return false;
+      GetPastAnAd();
+    }
     return true;
+  }
+
+  // A full-screen ad takes the screen and every held finger: the hands let go, the ad is closed
+  // as soon as its close button may be pressed, and the hands take up what they held.
+  void GetPastAnAd() {
+    engine::Vector2 close;
+    bool canClose = false;
+    if (!d_.AdShowing(close, canClose)) return;
+    for (KeyCode k : held_) d_.Key(k, false);
+    const engine::Vector2 centre{static_cast<float>(E().screenWidth()) / 2,
+                                 static_cast<float>(E().screenHeight()) / 2};
+    if (looking_) d_.Mouse(MouseButton::Right, false, centre);
+    for (int frame = 0; frame < 60 * 60 && d_.AdShowing(close, canClose); ++frame) {
+      if (canClose && frame % 30 == 0) {
+        d_.Mouse(MouseButton::Left, true, close);
+        if (!d_.Frame()) return;
+        d_.Mouse(MouseButton::Left, false, close);
+      }
+      if (!d_.Frame()) return;
+    }
+    for (KeyCode k : held_) d_.Key(k, true);
+    if (looking_) d_.Mouse(MouseButton::Right, true, centre);
   }
   void Wait(double seconds) {
     double end = Now() + seconds;
@@ -756,8 +780,9 @@ class Player {
     }
     Spray(false);
     Looking(false);
-    Note(name + (finished ? " done" : " stalled") +
-         (best <= 1 ? ", left " + std::to_string(best) : std::string()));
+    if (std::getenv("TW_ASPLAYER_DEBUG"))
+      Note(name + (finished ? " done" : " swept") +
+           (best <= 1 ? ", left " + std::to_string(best) : std::string()));
     return finished;
   }
 

@@ -30,6 +30,14 @@ class AsPlayerDevice {
   virtual bool Frame() = 0;
   // Seconds of game time since the game started, over every start of it.
   virtual double GameTime() = 0;
+  // True while a full-screen ad covers the game; `closeAt` is then where its close button is,
+  // once it may be pressed (or left as it was). Headless the ad simulators end their ads by
+  // themselves and nothing covers the game.
+  virtual bool AdShowing(engine::Vector2& closeAt, bool& canClose) {
+    (void)closeAt;
+    canClose = false;
+    return false;
+  }
 };
 
 // The headless device: the scenario runner's game, one frame of 1/60 s at a time, its keys and

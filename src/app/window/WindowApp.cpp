@@ -288,6 +288,14 @@ class WindowDevice : public AsPlayerDevice {
     return true;
   }
   double GameTime() override { return f_.engine.time().time; }
+  bool AdShowing(engine::Vector2& closeAt, bool& canClose) override {
+    const auto& overlays = f_.view.ads().layout().overlays();
+    canClose = false;
+    if (overlays.empty()) return false;
+    canClose = overlays.back().canClose;
+    closeAt = overlays.back().closeButton.center();
+    return true;
+  }
 
  private:
   static constexpr int kDrawEvery = 12;
