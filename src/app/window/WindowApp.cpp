@@ -298,7 +298,7 @@ class WindowDevice : public AsPlayerDevice {
   }
 
  private:
-  static constexpr int kDrawEvery = 12;
+  static constexpr int kDrawEvery = 30;
   static constexpr double kShotEvery = 20;
 
   float ScaleX() const {

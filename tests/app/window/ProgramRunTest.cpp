@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -112,6 +114,42 @@ TEST_F(ProgramRun, BadBenchCountIsRefused) {
   ProgramResult run = Tankworks("--bench-frames 0");
   EXPECT_EQ(run.status, 2);
   EXPECT_THAT(run.output, HasSubstr("--bench-frames needs a positive integer, got '0'"));
+}
+
+// The as-player bot plays the tutorial order to delivery in the real window: its keys and mouse
+// are SDL events pushed into the window's own queue, so they take a person's path (the desktop
+// controls, the ads' overlays, the on-screen buttons). The screenshots along the way show the
+// workshop with its crosshair.
+class AsPlayerWindow : public window_test::WindowTest {};
+
+TEST_F(AsPlayerWindow, DeliversTheTutorialOrderThroughSdlEvents) {
+  const std::string dir = window_test::TempDir();
+  const std::string shots = dir + "/shots";
+  std::filesystem::create_directories(shots);
+  ProgramResult run = Tankworks("--as-player --quiet --data-dir '" + dir + "/data' --screenshot '" +
+                                shots + "/play.png'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("AUTOPLAY order 1: Scout paid 1500"));
+  EXPECT_THAT(run.output, HasSubstr("AUTOPLAY orders delivered: 1,"));
+
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(shots))
+    files.push_back(entry.path().string());
+  ASSERT_GE(files.size(), 10u) << run.output;
+  int withCrosshair = 0;
+  engine::Log log;
+  for (const std::string& file : files) {
+    auto picture = engine::Texture2D::Load(file, log);
+    ASSERT_TRUE(picture) << file;
+    ASSERT_EQ(picture->width(), 1280) << file;
+    ASSERT_EQ(picture->height(), 720) << file;
+    // The crosshair's right arm, a few pixels right of the centre, is drawn near white.
+    engine::Color32 c = picture->GetPixel(640 + 8, 360);
+    if (c.r > 215 && c.g > 215 && c.b > 215) ++withCrosshair;
+  }
+  // The menu, panels (the computer, the storage list) and full-screen ads cover it at times;
+  // the workshop view shows it.
+  EXPECT_GE(withCrosshair, static_cast<int>(files.size()) / 3) << withCrosshair;
 }
 
 }  // namespace
