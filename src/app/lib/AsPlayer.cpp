@@ -654,7 +654,16 @@ class Player {
   // Walks up to a thing that is no tool or part (a bench, a desk) until it is `distance` metres
   // ahead, facing it.
   bool WalkUpTo(const std::string& name, float distance, double seconds = 20) {
-    std::optional<Sighting> target = LookRound(name);
+    // Not in sight from here (the tank may stand in the way): a few steps into the open first.
+    std::optional<Sighting> target;
+    for (int tries = 0; tries < 3 && !target; ++tries) {
+      float open = Eyes().Heading();
+      target = LookRound(name, &open);
+      if (!target) {
+        AimAt(open, 0, 2);
+        WalkFor(1, 0, 2.5);
+      }
+    }
     const double end = Now() + seconds;
     int lost = 0;
     while (target && Now() < end) {
@@ -868,7 +877,16 @@ class Player {
       RepairInStorage();
       Phase("assembly");
       ClickHandler("OnOressAssembly");
-      InteractRound();
+      auto assembly = InteractRound();
+      if (AskedFor(answers, "Replacement Tool") || AskedFor(assembly, "Replacement Tool")) {
+        Phase("replacement");
+        // The spare parts crate hands out one replacement tool a visit to the workshop.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+          if (attempt > 0 && !HomeAndBackIn()) break;
+          FetchReplacementTool();
+          if (!AskedFor(InteractRound(), "Replacement Tool")) break;
+        }
+      }
       Phase("sanding");
       SprayRound(Work::Sanding);
       Phase("painting");
@@ -876,6 +894,52 @@ class Player {
       Phase("check");
       if (SeeWhatsLeftIsEmpty()) return;
     }
+  }
+
+  static bool AskedFor(const std::map<std::string, std::string>& answers, const std::string& tool) {
+    for (const auto& [name, answer] : answers)
+      if (answer == "Player needs " + tool + " to perform this task.") return true;
+    return false;
+  }
+
+  // The replacement tool comes from the spare parts crate: walking round it picks it up.
+  void FetchReplacementTool() {
+    PutDownCarried();
+    if (!WalkUpTo("Spare Parts Crate", 1.4f)) {
+      Note("cannot find the spare parts crate");
+      return;
+    }
+    const double end = Now() + 7;
+    while (Now() < end) {
+      AsPlayerEyes eyes = Eyes();
+      const std::vector<Sighting> seen = eyes.Glance(24, 10, 6);
+      const Sighting* crate = Nearest(seen, "Spare Parts Crate");
+      if (!crate) {
+        Walk(0, 0);
+        TurnFrame(kMaxTurnPerSecond, -eyes.Pitch());
+      } else {
+        TurnFrame(crate->yaw * 0.5f, (-25 - eyes.Pitch()) * 0.3f);
+        Walk(crate->distance > 1.6f ? 1 : crate->distance < 0.9f ? -1 : 0, 1);
+      }
+      if (!Frames(1)) break;
+    }
+    Walk(0, 0);
+    Looking(false);
+  }
+
+  // Home from the pause menu, and Play again: the workshop as it is on entering it.
+  bool HomeAndBackIn() {
+    if (!ClickHandler("OnPressPause")) return false;
+    Frames(5);
+    if (!ClickHandler("OnPressHome")) return false;
+    double end = Now() + 10;
+    while (E().activeScene() != 0 && Frames(1) && Now() < end) {
+    }
+    // The tools are back on their bench in the fresh workshop.
+    carrying_.clear();
+    looking_ = spraying_ = false;
+    held_.clear();
+    return E().activeScene() == 0 && EnterWorkshop();
   }
 
   // Presses "See What's Left" and looks round the tank for highlighted parts.
