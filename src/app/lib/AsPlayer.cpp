@@ -445,7 +445,8 @@ class Player {
   bool ApproachTank() {
     tankLost_ = false;
     double end = Now() + 30;
-    int blind = 0;
+    int blind = 0, turning = 0;
+    float turningFor = -1;
     while (Now() < end) {
       std::vector<Sighting> seen = Eyes().Glance(24, 10, 30);
       const Sighting* best = nullptr;
@@ -465,11 +466,26 @@ class Player {
           Walk(0, 0);
           return true;
         }
+        // Turning toward the nearest spot only shows another at the view's edge (standing by a
+        // corner of the tank): near enough, the walk round the tank sets the distance.
+        if (std::fabs(std::fabs(dy) - turningFor) < 0.5f) {
+          if (++turning > 60 && best->distance <= kReach + 0.5f) {
+            Walk(0, 0);
+            return true;
+          }
+        } else {
+          turning = 0;
+          turningFor = std::fabs(dy);
+        }
         Walk(std::fabs(dy) < 25 ? 1 : 0, 0);
+        if (std::getenv("TW_ASPLAYER_DEBUG") && static_cast<int>(Now() * 60) % 120 == 0)
+          Note("approach " + best->name + " " + std::to_string(best->distance) + " dy " +
+               std::to_string(dy));
       }
       if (!Frames(1)) return false;
     }
     Walk(0, 0);
+    Note("cannot walk up to the tank");
     return false;
   }
 
@@ -679,6 +695,8 @@ class Player {
         pitch = seen->pitch;
       } else if (++lost > 20) {
         target = LookRound(name);
+        lost = 0;
+        if (!Frames(1)) break;
         continue;
       }
       if (target->distance <= distance && std::fabs(yaw) < 10) {
