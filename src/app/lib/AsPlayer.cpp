@@ -39,6 +39,9 @@ constexpr float kDegreesPerPixel = 0.0625f;
 constexpr float kWorkDistance = 1.7f;
 // The interact button reaches this far (the view ray's length in the workshop is 3.5 m).
 constexpr float kReach = 3.0f;
+// Another sweep from the same spot only while the last took off this share: the rest is for
+// spots further round (sweeping what is already bare costs more than walking on).
+constexpr float kWorthAnotherSweep = 0.03f;
 // Metres walked round the tank between two stops of spraying.
 constexpr float kStopSpacing = 1.6f;
 // Walking pace in metres a second, as a player feels it.
@@ -169,8 +172,14 @@ class Player {
   // within a few frames ("" when it shows none). A line still up from before is waited out
   // first, so an old message is never taken for the answer.
   std::string InteractAndRead() {
+    // Only a line that could be taken for an answer is waited out: the spray's own hints
+    // ("First remove rust") stay up while it hits and say nothing about E.
+    auto answerLike = [](const std::string& line) {
+      return StartsWith(line, "Player needs") || StartsWith(line, "Task completed") ||
+             StartsWith(line, "Pre-requisite") || StartsWith(line, "item already");
+    };
     double end = Now() + 2.5;
-    while (!Eyes().Instruction().empty() && Now() < end) Frames(1);
+    while (answerLike(Eyes().Instruction()) && Now() < end) Frames(1);
     // With nothing hovered E would throw what is in hand (the part may have just finished and
     // gone from under the crosshair).
     if (Eyes().Hovered().empty()) return kNothingHovered;
@@ -446,7 +455,7 @@ class Player {
     tankLost_ = false;
     double end = Now() + 30;
     int blind = 0, turning = 0;
-    float turningFor = -1;
+    float turningFor = -1, closest = 1e9f;
     while (Now() < end) {
       std::vector<Sighting> seen = Eyes().Glance(24, 10, 30);
       const Sighting* best = nullptr;
@@ -468,7 +477,8 @@ class Player {
         }
         // Turning toward the nearest spot only shows another at the view's edge (standing by a
         // corner of the tank): near enough, the walk round the tank sets the distance.
-        if (std::fabs(std::fabs(dy) - turningFor) < 0.5f) {
+        // The same for a spot that comes no nearer (a part up on the turret).
+        if (std::fabs(std::fabs(dy) - turningFor) < 0.5f || best->distance > closest - 0.05f) {
           if (++turning > 60 && best->distance <= kReach + 0.5f) {
             Walk(0, 0);
             return true;
@@ -476,6 +486,7 @@ class Player {
         } else {
           turning = 0;
           turningFor = std::fabs(dy);
+          closest = best->distance;
         }
         Walk(std::fabs(dy) < 25 ? 1 : 0, 0);
         if (std::getenv("TW_ASPLAYER_DEBUG") && static_cast<int>(Now() * 60) % 120 == 0)
@@ -485,7 +496,7 @@ class Player {
       if (!Frames(1)) return false;
     }
     Walk(0, 0);
-    Note("cannot walk up to the tank");
+    if (!tankLost_) Note("cannot walk up to the tank");
     return false;
   }
 
@@ -594,7 +605,7 @@ class Player {
       Looking(false);
       // A little farther out than for spraying, parts on top show over the edges, and parts
       // in the middle (a turret's hatch) are still within the view ray's reach.
-      lap += Orbit(2.0f, kWorkDistance + 0.3f);
+      lap += Orbit(2.0f, kWorkDistance);
     }
     Looking(false);
     return answers;
@@ -803,7 +814,7 @@ class Player {
       // No figure on the name plate: one sweep from here; the part's answer to E at the next
       // stop tells whether its stage moved on.
       if (best > 1) break;
-      if (pass > 0 && before - best < 0.006f) break;
+      if (before - best < kWorthAnotherSweep) break;
     }
     Spray(false);
     Looking(false);
