@@ -456,11 +456,14 @@ class Player {
     double end = Now() + 30;
     int blind = 0, turning = 0;
     float turningFor = -1, closest = 1e9f;
-    while (Now() < end) {
-      std::vector<Sighting> seen = Eyes().Glance(24, 10, 30);
-      const Sighting* best = nullptr;
-      for (const Sighting& s : seen)
-        if (s.tankPart && (!best || s.distance < best->distance)) best = &s;
+    std::optional<Sighting> best;
+    for (int frame = 0; Now() < end; ++frame) {
+      // A look over the view every third frame; the spot's heading holds in between.
+      if (frame % 3 == 0) {
+        best.reset();
+        for (const Sighting& s : Eyes().Glance(24, 10, 30))
+          if (s.tankPart && (!best || s.distance < best->distance)) best = s;
+      }
       if (!best) {
         if (++blind > 2.2 * 60) {
           tankLost_ = true;  // a whole round turned: nothing of the tank takes work
