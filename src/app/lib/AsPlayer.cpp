@@ -977,17 +977,21 @@ class Player {
   // Presses "See What's Left" and looks round the tank for highlighted parts.
   bool SeeWhatsLeftIsEmpty() {
     ApproachTank();
-    for (int step = 0; step < 6; ++step) {
-      ClickHandler("OnPressSeeWhatLeft");
-      Frames(3);
+    ClickHandler("OnPressSeeWhatLeft");
+    Frames(3);
+    // With nothing left the HUD says so; else the parts with work left show outlined.
+    if (StartsWith(Eyes().Instruction(), "Tank is ready")) return true;
+    for (int step = 0; step < 4; ++step) {
       for (const Sighting& s : Eyes().Glance(40, 16, 12))
         if (s.tankPart && s.outlined) {
           Note("still to work: " + s.name);
           return false;
         }
-      Orbit(60);
+      Orbit(3);
+      ClickHandler("OnPressSeeWhatLeft");
+      Frames(3);
     }
-    return true;
+    return false;
   }
 
  private:
