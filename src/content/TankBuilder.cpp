@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/PartPictures.h"
+#include "content/PartsRest.h"
 #include "content/models/TankModels.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -23,72 +24,18 @@ namespace content {
 
 namespace {
 
-// Off the tank: up and out to the part's side, as if lifted away by a crane.
-engine::Vector3 OffsetFor(const ShapeData& shape) {
-  float side = shape.position.x > 0.05f ? 1.0f : shape.position.x < -0.05f ? -1.0f : 0.0f;
-  float along = side == 0 ? (shape.position.z >= 0 ? 1.0f : -1.0f) : 0.0f;
-  // Lifted no higher than a standing player can still look at (about 2.2 m).
-  float lift = std::clamp(2.2f - shape.position.y, 0.0f, 0.9f);
-  return {side * 1.2f, lift, along * 1.2f};
-}
-
-// Half extents, along the tank's axes, of the part's shape turned by its rotation.
-engine::Vector3 HalfExtents(const ShapeData& shape) {
-  engine::Quaternion r = engine::Quaternion::Euler(shape.rotation);
-  engine::Vector3 ax = r * engine::Vector3{shape.size.x / 2, 0, 0},
-                  ay = r * engine::Vector3{0, shape.size.y / 2, 0},
-                  az = r * engine::Vector3{0, 0, shape.size.z / 2};
-  return {std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
-          std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
-          std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
-}
-
-// Where each part hangs while it is off the tank. Neighbours lifted the same way would hang
-// inside one another (a periscope inside the toolbox it stands on), and a part hidden inside
-// another can be neither looked at nor put back; so, bigger parts first, a part that would touch
-// one already placed is moved further out until it hangs free, outside the bigger one.
-std::vector<engine::Vector3> OffPositions(const std::vector<PartData>& parts) {
-  constexpr float kGap = 0.05f;
-  std::vector<std::size_t> order(parts.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto volume = [&](std::size_t i) {
-    const engine::Vector3& s = parts[i].shape.size;
-    return s.x * s.y * s.z;
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return volume(a) > volume(b); });
-  std::vector<engine::Vector3> centres(parts.size()), halves(parts.size());
-  std::vector<std::size_t> placed;
-  for (std::size_t index : order) {
-    const ShapeData& shape = parts[index].shape;
-    engine::Vector3 offset = OffsetFor(shape);
-    engine::Vector3 out{offset.x, 0, offset.z};
-    out = out.sqrMagnitude() > 0 ? out.normalized() * 0.4f : engine::Vector3{0, 0, 0.4f};
-    engine::Vector3 half = HalfExtents(shape);
-    engine::Vector3 at = shape.position + offset;
-    auto touches = [&](engine::Vector3 c) {
-      for (std::size_t i : placed)
-        if (std::fabs(c.x - centres[i].x) < half.x + halves[i].x + kGap &&
-            std::fabs(c.y - centres[i].y) < half.y + halves[i].y + kGap &&
-            std::fabs(c.z - centres[i].z) < half.z + halves[i].z + kGap)
-          return true;
-      return false;
-    };
-    for (int step = 0; step < 12 && touches(at); ++step) at = at + out;
-    centres[index] = at;
-    halves[index] = half;
-    placed.push_back(index);
-  }
-  return centres;
-}
-
+// Taken off: lifted clear of the tank, carried over and set down where it rests; put back the
+// same way round.
 std::shared_ptr<engine::AnimatorController> PartAnimations(const ShapeData& shape,
-                                                           engine::Vector3 off) {
-  engine::Vector3 on = shape.position;
+                                                           engine::Vector3 rest) {
+  constexpr float kLift = 0.35f;
+  const engine::Vector3 on = shape.position;
+  const engine::Vector3 over{(on.x + rest.x) / 2, std::max(on.y, rest.y) + kLift,
+                             (on.z + rest.z) / 2};
   auto takeOff = engine::AnimationClip::Create("TakeOff");
-  takeOff->AddPositionKeys("", {{0.0f, on}, {0.4f, off}});
+  takeOff->AddPositionKeys("", {{0.0f, on}, {0.2f, over}, {0.4f, rest}});
   auto putBack = engine::AnimationClip::Create("Assembly");
-  putBack->AddPositionKeys("", {{0.0f, off}, {0.45f, on}});
+  putBack->AddPositionKeys("", {{0.0f, rest}, {0.2f, over}, {0.4f, on}});
   auto controller = engine::AnimatorController::Create("Part");
   controller->AddState("TakeOff", takeOff);
   controller->AddState("Assembly", putBack);
@@ -120,7 +67,7 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
   tank->taskDetails = data.order;
   tank->missionReward = data.reward;
 
-  const std::vector<engine::Vector3> offPositions = OffPositions(data.parts);
+  const std::vector<engine::Vector3> restPositions = PartsRest::RestPositions(data.parts);
   for (std::size_t index = 0; index < data.parts.size(); ++index) {
     const PartData& p = data.parts[index];
     engine::GameObject* object = engine.CreateGameObject(p.name, &root->transform());
@@ -140,7 +87,7 @@ Tank* BuildTank(engine::Engine& engine, const TankData& data) {
     part->paintRatio = p.workRatio;
 
     auto* animator = object->AddComponent<engine::Animator>();
-    animator->setController(PartAnimations(p.shape, offPositions[index]));
+    animator->setController(PartAnimations(p.shape, restPositions[index]));
     animator->setEnabled(false);
     object->AddComponent<platform::outline::Outline>()->setEnabled(false);
 

@@ -1,5 +1,6 @@
 #include "content/Workshop3D.h"
 
+#include "content/PartsRest.h"
 #include "content/SceneKit.h"
 #include "content/TankBuilder.h"
 #include "content/models/WorkshopModels.h"
@@ -264,6 +265,8 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
 Workshop3D BuildWorkshop3D(engine::Engine& e, const TanksData& data) {
   Workshop3D w;
   Room(e);
+  // Where the parts taken off rest: a rack along each side of the bay.
+  PartsRest::Build(e);
   for (const auto& t : data.tanks) w.tanks.push_back(BuildTank(e, t));
   w.paintableTank = BuildTank(e, data.paintableTank);
   // A tank comes in with its order: none stands in the workshop when the scene loads, so the

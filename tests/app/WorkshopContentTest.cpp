@@ -1,13 +1,17 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
 #include "app/lib/GameSetup.h"
 #include "app/lib/ScenarioRunner.h"
+#include "content/PartsRest.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/EnvTesting.h"
@@ -83,9 +87,10 @@ TEST_F(WorkshopContent, EveryPartCanBeLookedAtFromTheFloor) {
   }
 }
 
-// With every part that comes off lifted away at once, each hangs free where the player can look
-// at it: a part hanging inside another can be neither repaired from view nor put back.
-TEST_F(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
+// With every part that comes off taken off at once, each rests on the floor or on a parts rack,
+// below head height, where the player can look at it: a part inside another can be neither
+// repaired from view nor put back, and one in mid-air is not where a workshop puts it.
+TEST_F(WorkshopContent, EveryPartTakenOffRestsWhereItCanBeLookedAt) {
   for (std::size_t i = 0; i < tanks_.size(); ++i) {
     Tank& tank = ShowOnly(i);
     std::vector<TankPart*> lifted;
@@ -98,7 +103,23 @@ TEST_F(WorkshopContent, EveryPartTakenOffHangsWhereItCanBeLookedAt) {
         lifted.push_back(part.get());
       }
     runner_->Wait(1);
-    for (TankPart* part : lifted) ExpectLookable(*part, tank);
+    for (TankPart* part : lifted) {
+      SCOPED_TRACE(part->partProperties.partName);
+      // The height of the part's box in the world: its collider's box turned by the part.
+      const auto* box = part->GetComponentInChildren<engine::BoxCollider>();
+      ASSERT_NE(box, nullptr);
+      const engine::Quaternion r = box->transform().rotation();
+      const engine::Vector3 h = box->size() * 0.5f;
+      const float halfHeight = std::fabs((r * engine::Vector3{h.x, 0, 0}).y) +
+                               std::fabs((r * engine::Vector3{0, h.y, 0}).y) +
+                               std::fabs((r * engine::Vector3{0, 0, h.z}).y);
+      const float bottom = box->transform().position().y - halfHeight;
+      EXPECT_TRUE(std::fabs(bottom) < 0.02f ||
+                  std::fabs(bottom - content::PartsRest::kRackTop) < 0.02f)
+          << "rests on nothing: its bottom is at " << bottom << " m";
+      EXPECT_LT(bottom + 2 * halfHeight, 1.6f) << "below head height";
+      ExpectLookable(*part, tank);
+    }
   }
 }
 

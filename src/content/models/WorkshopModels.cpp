@@ -112,6 +112,26 @@ engine::MeshPtr PartsRack(Vector3 size) {
   });
 }
 
+engine::MeshPtr LowRack(Vector3 size) {
+  return Made("Low Rack", size, [](MeshKit& k, Vector3 h) {
+    const float deck = 0.05f, leg = 0.07f;
+    k.Box({0, h.y - deck / 2, 0}, {2 * h.x, deck, 2 * h.z});
+    // Legs about every 1.5 m along its long side, at both edges, and a shelf low down.
+    const bool alongX = h.x >= h.z;
+    const float length = 2 * (alongX ? h.x : h.z), across = alongX ? h.z : h.x;
+    const int legs = std::max(2, static_cast<int>(length / 1.5f) + 1);
+    for (int i = 0; i < legs; ++i) {
+      const float t = -length / 2 + leg / 2 +
+                      (length - leg) * static_cast<float>(i) / static_cast<float>(legs - 1);
+      for (int s = -1; s <= 1; s += 2) {
+        const float edge = static_cast<float>(s) * (across - leg / 2);
+        k.Box({alongX ? t : edge, -deck / 2, alongX ? edge : t}, {leg, 2 * h.y - deck, leg});
+      }
+    }
+    k.Box({0, -h.y + 0.15f, 0}, {2 * h.x - 2 * leg, 0.03f, 2 * h.z - 2 * leg});
+  });
+}
+
 engine::MeshPtr Crate(Vector3 size) {
   return Made("Crate", size, [](MeshKit& k, Vector3 h) {
     k.Box({0, 0, 0}, {2 * h.x - 0.04f, 2 * h.y - 0.04f, 2 * h.z - 0.04f});

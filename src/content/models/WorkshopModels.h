@@ -18,9 +18,10 @@ engine::MeshPtr Screen(engine::Vector3 size);     // the lit glass in front of t
 engine::MeshPtr Keyboard(engine::Vector3 size);
 engine::MeshPtr Shelves(engine::Vector3 size, int boards);  // uprights and boards
 engine::MeshPtr PartsRack(engine::Vector3 size);            // a frame with arms holding parts
-engine::MeshPtr Crate(engine::Vector3 size);                // planks on a frame
-engine::MeshPtr LampShade(engine::Vector3 size);            // a cone shade on a cord
-engine::MeshPtr RollerDoor(engine::Vector3 size);           // slats in a frame
+engine::MeshPtr LowRack(engine::Vector3 size);    // a deck on legs, a shelf below: parts rest on it
+engine::MeshPtr Crate(engine::Vector3 size);      // planks on a frame
+engine::MeshPtr LampShade(engine::Vector3 size);  // a cone shade on a cord
+engine::MeshPtr RollerDoor(engine::Vector3 size);  // slats in a frame
 // Boxes (centre, size) in one mesh, faces chosen by the bits of `faces` (as MeshKit::Box):
 // columns along a wall, window panes, a painted band.
 engine::MeshPtr Blocks(const char* name, engine::Vector3 size,
