@@ -24,7 +24,9 @@ bool RegisterGame(engine::Engine& engine, const GameConfig& config, std::string&
   }
   engine.SetAssetsRoot(assets);
   auto data = std::make_shared<TanksData>(std::move(*tanks));
-  engine.RegisterScene(1, "Workshop", [data](engine::Engine& e) { BuildWorkshopScene(e, *data); });
+  const bool desktop = config.desktopControls;
+  engine.RegisterScene(
+      1, "Workshop", [data, desktop](engine::Engine& e) { BuildWorkshopScene(e, *data, desktop); });
   engine.RegisterScene(0, "MainMenu", [data](engine::Engine& e) { BuildMenuScene(e, *data); });
   engine.LoadScene(0);
   return true;

@@ -302,8 +302,17 @@ void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Works
   jumpObject->transform().SetParent(&face->transform(), false);
 }
 
-// Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text.
-void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui) {
+// The line under a hint that names the controls, in smaller type.
+void AddControlsLine(engine::Engine& e, engine::GameObject* panel, const char* key) {
+  auto* line = ui::Label(e, "Controls Hint", panel, {0.5f, 0}, {0, 10}, {1030, 70}, key, 25);
+  line->color = {0.82f, 0.84f, 0.86f, 1};
+}
+
+// Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text
+// with the controls under it.
+void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui,
+                       bool desktopControls) {
+  const char* controls = desktopControls ? kDesktopControlsHint : kTouchControlsHint;
   ui->cashText = ui::CashPlate(e, hud, {1, 1}, {-30, -30}, {360, 90}, 46);
   ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
   auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
@@ -319,16 +328,18 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
 
   // The tutorial's text at the bottom centre: clear of the joystick and the tool buttons, below
   // the computer's mail and the tank, and above every panel so it is read while they are open.
-  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0.5f, 0}, {0, 24}, {1060, 110},
+  auto* tutorialPanel = ui::Panel(e, "Tutorial Panel", hud, {0.5f, 0}, {0, 24}, {1060, 180},
                                   {0.1f, 0.11f, 0.13f, 0.94f});
   tutorialPanel->raycastTarget = false;
   ui->tutorialPanelText =
-      ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
+      ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 1}, {0, -12}, {1030, 80},
                 "Walk to the marked area in the workshop.", 34);
-  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0.5f, 0}, {0, 24}, {1060, 110});
+  AddControlsLine(e, &tutorialPanel->gameObject(), controls);
+  auto* popup = ui::Panel(e, "Instruction Popup", hud, {0.5f, 0}, {0, 24}, {1060, 180});
   popup->raycastTarget = false;
-  ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 0.5f}, {0, 0}, {1030, 100},
+  ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 1}, {0, -12}, {1030, 80},
             "Use the See What's Left button to highlight the parts that still need work.", 30);
+  AddControlsLine(e, &popup->gameObject(), controls);
   ui->InstrutionPopup = &popup->gameObject();
 }
 
@@ -542,7 +553,7 @@ void AddLightingTest(engine::Engine& e, engine::GameObject* hud) {
 
 }  // namespace
 
-void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
+void BuildWorkshopScene(engine::Engine& e, const TanksData& data, bool desktopControls) {
   Workshop3D w = BuildWorkshop3D(e, data);
   auto* sandingToggle = AddSprayToggle(w.sandingTool, true);
   auto* paintingToggle = AddSprayToggle(w.paintingGun, false);
@@ -560,7 +571,7 @@ void BuildWorkshopScene(engine::Engine& e, const TanksData& data) {
   ui->interactButtons = {Icon("Interact", {255, 255, 255, 255}, true),
                          Icon("Hand", {255, 200, 80, 255}, false)};
   AddMovementControls(e, hud, w);
-  AddStatusDisplays(e, hud, ui);
+  AddStatusDisplays(e, hud, ui, desktopControls);
   AddActionButtons(e, hud, ui);
   AddToolBar(e, hud);
   AddPausePanel(e, hud, ui);

@@ -30,6 +30,12 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
   content::GameConfig config;
   config.assetsDir = cl.assetsDir;
+  // The window plays a desktop's keys and mouse; a phone's window has its touch screen.
+#if defined(__ANDROID__)
+  config.desktopControls = false;
+#else
+  config.desktopControls = cl.NeedsWindow();
+#endif
   return content::RegisterGame(engine, config, error);
 }
 

@@ -68,6 +68,11 @@ const char* const kPlayerMessages[] = {
     "Reward Failed!",
     "Failed To Load Ad!",
     "Failed To Show Ad!",
+    // The first hint's line about the controls, for a desktop and for a touch screen.
+    "W A S D or the arrow keys walk, the mouse with its right button held looks around, the left "
+    "button or Space sprays, E interacts, J jumps, Esc pauses.",
+    "The joystick on the left walks, a drag on the right looks around, holding Remove Rust or "
+    "Paint sprays, the round button interacts, Jump jumps, II pauses.",
 };
 
 const std::string kArabicName = "العربية";
