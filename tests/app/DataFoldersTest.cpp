@@ -25,11 +25,11 @@ app::DataFolders::GetEnv Env(std::map<std::string, std::string> vars) {
 TEST(DataFoldersTest, LooksBesideTheProgramFirstThenInTheXdgFolders) {
   auto places = app::DataFolders::Candidates(
       "/opt/tw/bin", "../../src/assets",
-      Env({{"HOME", "/users/p"}, {"XDG_DATA_DIRS", "/usr/share:relative/dir::/srv/share/"}}));
+      Env({{"HOME", "/player"}, {"XDG_DATA_DIRS", "/usr/share:relative/dir::/opt/more/"}}));
   // The relative and empty entries of XDG_DATA_DIRS do not count.
   EXPECT_THAT(places, ElementsAre("/opt/tw/share/tankworks", "/opt/src/assets",
-                                  "/users/p/.local/share/tankworks", "/usr/share/tankworks",
-                                  "/srv/share/tankworks"));
+                                  "/player/.local/share/tankworks", "/usr/share/tankworks",
+                                  "/opt/more/tankworks"));
 }
 
 TEST(DataFoldersTest, FollowsTheXdgDefaultsAndSettings) {
@@ -39,15 +39,15 @@ TEST(DataFoldersTest, FollowsTheXdgDefaultsAndSettings) {
   };
   const Case cases[] = {
       // No XDG settings: the data home under HOME, then /usr/local/share and /usr/share.
-      {{{"HOME", "/users/p"}},
-       {"/opt/share/tankworks", "/users/p/.local/share/tankworks", "/usr/local/share/tankworks",
+      {{{"HOME", "/player"}},
+       {"/opt/share/tankworks", "/player/.local/share/tankworks", "/usr/local/share/tankworks",
         "/usr/share/tankworks"}},
       // XDG_DATA_HOME replaces ~/.local/share; XDG_DATA_DIRS replaces the system folders.
-      {{{"HOME", "/users/p"}, {"XDG_DATA_HOME", "/data"}, {"XDG_DATA_DIRS", "/a"}},
+      {{{"HOME", "/player"}, {"XDG_DATA_HOME", "/data"}, {"XDG_DATA_DIRS", "/a"}},
        {"/opt/share/tankworks", "/data/tankworks", "/a/tankworks"}},
       // Relative settings are ignored, as if unset.
-      {{{"HOME", "/users/p"}, {"XDG_DATA_HOME", "rel"}, {"XDG_DATA_DIRS", ":"}},
-       {"/opt/share/tankworks", "/users/p/.local/share/tankworks", "/usr/local/share/tankworks",
+      {{{"HOME", "/player"}, {"XDG_DATA_HOME", "rel"}, {"XDG_DATA_DIRS", ":"}},
+       {"/opt/share/tankworks", "/player/.local/share/tankworks", "/usr/local/share/tankworks",
         "/usr/share/tankworks"}},
       // No HOME and no data home: only the system folders.
       {{}, {"/opt/share/tankworks", "/usr/local/share/tankworks", "/usr/share/tankworks"}},

@@ -129,7 +129,7 @@ TEST(FileUrl, EncodesEverythingButUnreservedCharactersAndSlashes) {
   };
   const Case cases[] = {
       {"/usr/share/tankworks/table.tsv", "file:///usr/share/tankworks/table.tsv"},
-      {"/home/a b/t~_-.tsv", "file:///home/a%20b/t~_-.tsv"},
+      {"/tables/a b/t~_-.tsv", "file:///tables/a%20b/t~_-.tsv"},
       {"/data/é/%#?.tsv", "file:///data/%C3%A9/%25%23%3F.tsv"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileUrl(c.path), c.url) << c.path;
