@@ -267,6 +267,21 @@ class Player {
     return best;
   }
 
+  // A few rays round where a target was seen last, to keep it in view. The angles to turn by
+  // aim at where it was; when it is seen again, the target and the angles follow it.
+  static bool KeepInView(const AsPlayerEyes& eyes, Sighting& target, const std::string& name,
+                         float& yaw, float& pitch) {
+    yaw = DeltaAngle(eyes.Heading(), target.heading);
+    pitch = target.elevation - eyes.Pitch();
+    const std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
+    const Sighting* seen = Nearest(near, name);
+    if (!seen) return false;
+    target = *seen;
+    yaw = seen->yaw;
+    pitch = seen->pitch;
+    return true;
+  }
+
   // Where to look for things too small to pick out from across the workshop.
   static std::string Landmark(const std::string& name) {
     if (name == "Sanding Tool" || name == "Painting Gun") return "Bench";
@@ -333,16 +348,9 @@ class Player {
         }
         continue;
       }
-      // Keep it in view: a few rays round where it was.
-      float yaw = DeltaAngle(eyes.Heading(), target->heading);
-      float pitch = target->elevation - eyes.Pitch();
-      std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
-      const Sighting* seen = Nearest(near, target->name);
-      if (seen) {
-        target = *seen;
+      float yaw = 0, pitch = 0;
+      if (KeepInView(eyes, *target, target->name, yaw, pitch)) {
         lost = 0;
-        yaw = seen->yaw;
-        pitch = seen->pitch;
       } else if (++lost > 20) {
         target.reset();
         continue;
@@ -698,15 +706,9 @@ class Player {
     int lost = 0;
     while (target && Now() < end) {
       AsPlayerEyes eyes = Eyes();
-      float yaw = DeltaAngle(eyes.Heading(), target->heading);
-      float pitch = target->elevation - eyes.Pitch();
-      const std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
-      const Sighting* seen = Nearest(near, name);
-      if (seen) {
-        target = *seen;
+      float yaw = 0, pitch = 0;
+      if (KeepInView(eyes, *target, name, yaw, pitch)) {
         lost = 0;
-        yaw = seen->yaw;
-        pitch = seen->pitch;
       } else if (++lost > 20) {
         target = LookRound(name);
         lost = 0;
