@@ -318,6 +318,8 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
   auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
   ui->hoverItemNameText =
       ui::Label(e, "Hover Name", &namePlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {580, 60}, "", 38);
+  // The plate's text is built in the current language each frame (name and figure).
+  localized_label::AddFixer(*ui->hoverItemNameText);
   auto* instructionPlate = ui::Panel(e, "Instruction Plate", hud, {0.5f, 1}, {0, -150}, {1100, 90},
                                      {0.1f, 0.11f, 0.13f, 0.94f});
   instructionPlate->raycastTarget = false;

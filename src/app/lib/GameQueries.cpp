@@ -6,6 +6,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/player/PlayerController.h"
 #include "game/restoration/Tank.h"
@@ -18,6 +19,7 @@
 #include "platform/painting/CoverageCounterComponent.h"
 
 using game::GameController;
+using game::LocalizationManager;
 using game::PlayerController;
 using game::PlayerDataManager;
 using game::Tank;
@@ -121,9 +123,13 @@ std::string GameQueries::Answer(const std::vector<std::string>& q, bool& known) 
     return t ? std::to_string(t->instructionCounter) : "none";
   }
   if (what == "progress" && q.size() >= 2) {
-    // The figure the name plate shows beside the part's name, as the player reads it.
-    const std::string plate = ui ? ShownText(ui->hoverItemNameText.get()) : "";
-    const std::string prefix = q[1] + " - ";
+    // The figure the name plate shows beside the part's name, in the current language and in
+    // reading order (a right-to-left plate holds it shaped, in visual order).
+    const bool shown = ui && !ShownText(ui->hoverItemNameText.get()).empty();
+    const std::string plate = shown ? ui->hoverPlateText() : "";
+    LocalizationManager* localization = LocalizationManager::instance.get();
+    const std::string name = localization ? localization->LocalizeText(q[1]) : "";
+    const std::string prefix = (name.empty() ? q[1] : name) + " - ";
     return plate.starts_with(prefix) ? plate.substr(prefix.size()) : "none";
   }
   if (what == "part" && q.size() >= 3) {

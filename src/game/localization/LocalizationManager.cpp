@@ -218,9 +218,27 @@ std::string LocalizationManager::LocalizeText(std::string_view _textToUpdate) {
     const std::string_view value = _textToUpdate.substr(
         candidate.prefix.size(),
         _textToUpdate.size() - candidate.prefix.size() - candidate.suffix.size());
+    // A value that is a key itself (a part's name in "Task completed for part: {0}") reads in
+    // the same language as the text around it.
+    const auto valueRow = localizedTexts.find(LowerCaseKey(value));
+    if (valueRow != localizedTexts.end()) {
+      const std::string valueText = TextIn(valueRow->second);
+      return text.replace(mark, kPlaceholder.size(), valueText);
+    }
     return text.replace(mark, kPlaceholder.size(), value);
   }
   return {};
+}
+
+std::string LocalizationManager::LocalizeName(std::string_view _name) {
+  std::string text = LocalizeText(_name);
+  if (!text.empty()) return text;
+  if (dataStatus == LocalizationDataStatus::fetched && !_name.empty() &&
+      namesWithoutRow_.emplace(_name).second) {
+    engine().log().Warning("The language table has no row for the name \"" + std::string(_name) +
+                           "\"; it reads as the designer data writes it");
+  }
+  return std::string(_name);
 }
 
 std::string LocalizationManager::TextIn(const LocalizedTexts& row) const {

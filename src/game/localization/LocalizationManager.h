@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,11 @@ class LocalizationManager : public engine::Behaviour {
   void OnUpdateLocalization(int _selectedLanguage, bool _sceneUpdated);
   // The current language's text for a key in any letter case; "" when the table has none.
   std::string LocalizeText(std::string_view _textToUpdate);
+  // The current language's text for a name from the designer data (a part, a tool, a mail's
+  // sender or subject), which is its own key. A name the loaded table has no row for reads as
+  // written, with one warning per name for the manager's lifetime (a name plate asks every
+  // frame).
+  std::string LocalizeName(std::string_view _name);
   bool IsArabicStyleLanguage() const;
 
   // Ids start at 1 and are never reused.
@@ -122,6 +128,7 @@ class LocalizationManager : public engine::Behaviour {
   int designerLanguage_ = 0;  // the component's own language column, before the stored choice
   std::vector<PlaceholderRow> placeholderRows_;
   std::string lookupKey_;  // reused by every lookup, so a lookup allocates nothing
+  std::set<std::string, std::less<>> namesWithoutRow_;  // warned about once each
 };
 
 const char* ToString(LocalizationManager::LocalizationDataStatus status);

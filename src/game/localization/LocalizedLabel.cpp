@@ -11,15 +11,26 @@
 
 namespace game::localized_label {
 
-void Localize(engine::TextLabel& label) {
+void AddFixer(engine::TextLabel& label) {
   engine::GameObject& object = label.gameObject();
-  if (object.GetComponent<ArabicFix>() == nullptr) {
-    if (dynamic_cast<engine::TextMeshPro*>(&label) != nullptr)
-      object.AddComponent<FixArabicTextMeshPro>();
-    else
-      object.AddComponent<FixArabicLegacyText>();
-  }
+  if (object.GetComponent<ArabicFix>() != nullptr) return;
+  if (dynamic_cast<engine::TextMeshPro*>(&label) != nullptr)
+    object.AddComponent<FixArabicTextMeshPro>();
+  else
+    object.AddComponent<FixArabicLegacyText>();
+}
+
+void Localize(engine::TextLabel& label) {
+  AddFixer(label);
+  engine::GameObject& object = label.gameObject();
   if (object.GetComponent<LocalizeText>() == nullptr) object.AddComponent<LocalizeText>();
+}
+
+void Write(engine::TextLabel& label, const std::string& text) {
+  if (auto* fixer = label.GetComponent<ArabicFix>())
+    fixer->FixText(text);
+  else
+    label.text = text;
 }
 
 void Show(engine::TextLabel* label, const std::string& key) {
@@ -33,10 +44,7 @@ void Show(engine::TextLabel* label, const std::string& key) {
     std::string localized = manager->LocalizeText(key);
     if (!localized.empty()) text = std::move(localized);
   }
-  if (auto* fixer = label->GetComponent<ArabicFix>())
-    fixer->FixText(text);
-  else
-    label->text = std::move(text);
+  Write(*label, text);
 }
 
 }  // namespace game::localized_label

@@ -14,6 +14,14 @@ namespace game::localized_label {
 // FixArabicTextMeshPro on a rich-text one) on the label's object, once.
 void Localize(engine::TextLabel& label);
 
+// Puts only the fixer of the label's kind on it, once: for a label whose text the game builds
+// from texts already in the current language (the name plate, a mail's header).
+void AddFixer(engine::TextLabel& label);
+
+// Writes `text`, already in the current language, into the label: through its fixer (shaped
+// while a right-to-left language is selected) when it has one.
+void Write(engine::TextLabel& label, const std::string& text);
+
 // Shows `key` on `label` in the current language: through its LocalizeText, so that every
 // later language change shows it again; a label without one gets the key's text in the current
 // language (the key when the table has none) through its fixer, if it has one.

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/localization/LocalizeNames.h"
 #include "game/localization/LocalizedLabel.h"
 #include "game/ui/UiElement.h"
 
@@ -53,7 +54,13 @@ engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   background->AddComponent<engine::Image>()->color = kPaper;
 
   auto* header = UiElement(e, "Header", entry, {0, 1}, {1, 1}, {0, 1}, {96, -8}, {-108, 36});
-  Label(header, sender + " - " + subject, 28, engine::TextAnchor::MiddleLeft);
+  // Sender and subject are names of the designer data, each a key of the language table.
+  engine::Text* headerLabel = Label(header, "", 28, engine::TextAnchor::MiddleLeft);
+  localized_label::AddFixer(*headerLabel);
+  auto* headerNames = header->AddComponent<LocalizeNames>();
+  headerNames->names = {sender, subject};
+  // At once: a mail waits in a closed mailbox, and shows the moment the mailbox opens.
+  headerNames->Refresh();
 
   auto* iconObject = UiElement(e, "Icon", entry, {0, 1}, {0, 1}, {0, 1}, {12, -12}, {72, 72});
   auto* iconImage = iconObject->AddComponent<engine::Image>();

@@ -16,7 +16,7 @@ namespace game {
 // addresses the entry's direct children by index:
 //
 //   child 0  background image
-//   child 1  header label: the sender and the subject
+//   child 1  header label: the sender and the subject, each in the current language
 //   child 2  icon image
 //   child 3  details label, filled with the tank's taskDetails
 //   child 4  accept button (its child 0 is the caption "Accept")

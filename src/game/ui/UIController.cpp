@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "game/ads/AdsMediationManager.h"
+#include "game/localization/LocalizationManager.h"
 #include "game/localization/LocalizeText.h"
 #include "game/localization/LocalizedLabel.h"
 #include "game/persistence/PlayerDataManager.h"
@@ -166,13 +167,27 @@ const engine::InvokeTable& UIController::invokeTable() const {
 void UIController::DisplayHoverObjectName(const std::string& _name, bool _enableParent) {
   if (!hoverItemNameText) return;
   SetParentActive(hoverItemNameText, _enableParent);
-  hoverItemNameText->text = _name;
+  const LocalizationManager* localization = LocalizationManager::instance.get();
+  const std::string& language = localization ? localization->GetSelectedLanguage() : std::string();
+  if (_name == plateGiven_ && language == plateLanguage_ &&
+      hoverItemNameText->text == plateWritten_)
+    return;
+  localized_label::Write(*hoverItemNameText, _name);
+  plateGiven_ = _name;
+  plateWritten_ = hoverItemNameText->text;
+  plateLanguage_ = language;
 }
 
 std::string UIController::HoverPlateText(const std::string& name) {
+  LocalizationManager* localization = LocalizationManager::instance.get();
+  const auto localized = [localization](const std::string& key) {
+    std::string text = localization ? localization->LocalizeText(key) : std::string();
+    return text.empty() ? key : text;
+  };
+  const std::string shownName = localization ? localization->LocalizeName(name) : name;
   const PlayerInteraction* view = PlayerInteraction::instance.get();
   auto* part = view ? dynamic_cast<TankPart*>(view->currentInteractingObj.get()) : nullptr;
-  if (!part || part->partProperties.partName != name) return name;
+  if (!part || part->partProperties.partName != name) return shownName;
   const ToolHolder* holder = engine().Get<RestorationEvents>().toolHolder.get();
   const ToolType tool = holder ? holder->CurrentTool() : ToolType::None;
   std::optional<float> left = part->SurfaceWorkLeft(tool);
@@ -182,7 +197,7 @@ std::string UIController::HoverPlateText(const std::string& name) {
     part->MeasureSurfaceReach();
     left = part->SurfaceWorkLeft(tool);
   }
-  return name + " - " + SurfaceFigure(left.value_or(0.0f));
+  return shownName + " - " + localized(SurfaceFigure(left.value_or(0.0f)));
 }
 
 std::string UIController::SurfaceFigure(float left) {

@@ -110,14 +110,23 @@ class UIController : public engine::Behaviour {
   const engine::InvokeTable& invokeTable() const override;
 
   // --- the heads-up display ---
+  // Shows `_name` (already in the current language, in reading order) on the name plate,
+  // through the plate's right-to-left fixer when it has one. Called every frame while something
+  // is hovered: an unchanged text in an unchanged language is not written (nor shaped) again.
   void DisplayHoverObjectName(const std::string& _name, bool _enableParent);
-  // The name plate's text for the hovered interactable `name`: the name, and beside it, while
-  // the hovered part has sanding or painting to do (the task of the tool in hand, or its current
-  // one), the share of it left, "<name> - 34 %" (rounded up, so it reads 0 % only when nothing is
-  // left), or "<name> - done" once that task is finished. The share counts only what a player
-  // can reach: the part's hidden surface is measured the first time its figure shows.
+  // The name plate's text for the hovered interactable `name`, in the current language: the
+  // name's text in the language table, and beside it, while the hovered part has sanding or
+  // painting to do (the task of the tool in hand, or its current one), the share of it left,
+  // "<name> - 34 %" in English (rounded up, so it reads 0 % only when nothing is left), or
+  // "<name> - done" once that task is finished. The share counts only what a player can reach:
+  // the part's hidden surface is measured the first time its figure shows.
   std::string HoverPlateText(const std::string& name);
+  // The figure beside the name as a key of the language table: "34 %" (its row "{0} %" gives
+  // each language's form of a share) or "done".
   static std::string SurfaceFigure(float left);
+  // The name plate's text as last given, in reading order (before any right-to-left shaping);
+  // "" while nothing is hovered.
+  const std::string& hoverPlateText() const { return plateGiven_; }
   void OnChangeInteraction(int _index, bool _enable);
   // Shows one instruction line (a key of the language table) and hides it 2 s of game time
   // after its latest display: a message shown again and again (once per spray hit) stays up
@@ -232,6 +241,10 @@ class UIController : public engine::Behaviour {
   // waiting (one at a time, however often the line is shown).
   double instructionHideAt_ = 0;
   bool instructionHidePending_ = false;
+  // What the name plate was last given and what that wrote into its label, in which language.
+  std::string plateGiven_;
+  std::string plateWritten_;
+  std::string plateLanguage_;
   std::vector<Subscription> subscriptions_;
 };
 

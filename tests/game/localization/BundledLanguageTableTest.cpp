@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/DesignerData.h"
 #include "game/localization/LanguageTable.h"
 #include "game/localization/LanguageTableAddress.h"
 #include "game/localization/LocalizationFixture.h"
@@ -119,6 +120,38 @@ TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
       return byte >= 0xD8 && byte <= 0xDB;
     });
     EXPECT_TRUE(hasArabicLetter) << key;
+  }
+}
+
+// Every name the player reads from the designer data (each part of every shipped tank, on the
+// name plate and in the storage list, and each mail's sender and subject) is a row of the
+// table, translated into every language besides English.
+TEST(BundledLanguageTable, TranslatesEveryNameOfTheShippedTanks) {
+  const LanguageTableParse parse = BundledTable();
+  ASSERT_TRUE(parse.ok());
+  std::vector<std::string> problems;
+  const auto tanks = content::LoadTanks(std::string(TW_ASSETS_DIR) + "/tanks.json", problems);
+  ASSERT_TRUE(tanks) << testing::PrintToString(problems);
+  std::vector<std::string> names = {"Sanding Tool", "Painting Gun", "Computer", "done", "{0} %"};
+  std::vector<content::TankData> all = tanks->tanks;
+  all.push_back(tanks->paintableTank);
+  for (const content::TankData& tank : all) {
+    names.push_back(tank.mail.from);
+    names.push_back(tank.mail.subject);
+    for (const content::PartData& part : tank.parts) names.push_back(part.name);
+  }
+  ASSERT_GT(names.size(), 50u);
+  const auto& languages = parse.table.languages;
+  for (const std::string& name : names) {
+    auto row = parse.table.localizedTexts.find(LowerCaseKey(name));
+    ASSERT_NE(row, parse.table.localizedTexts.end()) << name;
+    EXPECT_EQ(row->second.Text(0), name);
+    EXPECT_EQ(row->second.Text(1), name) << "the English text is the designer's name";
+    for (std::size_t column = 2; column < languages.size(); ++column) {
+      if (name == "Computer" || name == "{0} %") continue;  // the same word or form in some
+      EXPECT_NE(row->second.Text(column), name)
+          << name << " is not translated into " << languages[column];
+    }
   }
 }
 

@@ -458,7 +458,8 @@ TEST_F(LanguageSelectionTest, TextsBuiltAtRunTimeMatchARowWithAPlaceholder) {
       "Task completed for part: {0}\tTask completed for part: {0}\tTâche terminée : {0}\n"
       "Reward: {0}\tReward: {0}\t{0} de récompense\n"
       "Ad In: {0} s\tAd In: {0} s\t\n"
-      "Reward\tReward\tRécompense\n");
+      "Reward\tReward\tRécompense\n"
+      "Scout Hatch\tScout Hatch\tTrappe du Scout\n");
   manager->OnUpdateLocalization(2, false);
   const struct {
     const char* text;
@@ -466,6 +467,8 @@ TEST_F(LanguageSelectionTest, TextsBuiltAtRunTimeMatchARowWithAPlaceholder) {
   } cases[] = {
       {"Task completed for part: Left Track", "Tâche terminée : Left Track"},
       {"task completed for part: Turret", "Tâche terminée : Turret"},  // key case ignored
+      // A value that is a key itself reads in the language of the text around it.
+      {"Task completed for part: Scout Hatch", "Tâche terminée : Trappe du Scout"},
       {"Reward: 380", "380 de récompense"},
       {"Reward: ", " de récompense"},
       {"Reward", "Récompense"},      // an exact row wins
@@ -475,6 +478,33 @@ TEST_F(LanguageSelectionTest, TextsBuiltAtRunTimeMatchARowWithAPlaceholder) {
       {"Task completed", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(manager->LocalizeText(c.text), c.shown) << c.text;
+}
+
+TEST_F(LanguageSelectionTest, DesignerNamesAreTheirOwnKeysAndOneWithoutARowIsReportedOnce) {
+  LocalizationManager* manager =
+      MakeManager(TableFile("Key\tEnglish\tFrançais\n"
+                            "Scout Hull\tScout Hull\tCaisse du Scout\n"
+                            "Scout Hatch\tScout Hatch\t\n"));
+  // No table yet is a normal state: names read as written and nothing is reported.
+  EXPECT_EQ(manager->LocalizeName("Gearbox Cover"), "Gearbox Cover");
+  EXPECT_FALSE(engine_.log().ContainsSubstring("no row for the name"));
+  ASSERT_TRUE(RunUntilSettled(manager));
+  ASSERT_EQ(manager->GetDataStatus(), Status::fetched);
+  manager->OnUpdateLocalization(2, false);
+  EXPECT_EQ(manager->LocalizeName("Scout Hull"), "Caisse du Scout");
+  EXPECT_EQ(manager->LocalizeName("SCOUT HULL"), "Caisse du Scout");
+  EXPECT_EQ(manager->LocalizeName("Scout Hatch"), "Scout Hatch") << "untranslated: its English";
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(manager->LocalizeName("Gearbox Cover"), "Gearbox Cover");
+    EXPECT_EQ(manager->LocalizeName("Antenna"), "Antenna");
+  }
+  EXPECT_EQ(engine_.log().Count("The language table has no row for the name \"Gearbox Cover\"; "
+                                "it reads as the designer data writes it"),
+            1);
+  EXPECT_EQ(engine_.log().Count("The language table has no row for the name \"Antenna\"; it "
+                                "reads as the designer data writes it"),
+            1);
+  EXPECT_FALSE(engine_.log().ContainsSubstring("\"Scout Hatch\""));
 }
 
 TEST_F(LanguageSelectionTest, ALaterTableOnlyAddsAndABadOneChangesNothing) {

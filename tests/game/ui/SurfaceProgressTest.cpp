@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "game/localization/LanguageTableAddress.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/player/PlayerInteraction.h"
 #include "game/restoration/SurfaceSprayFixture.h"
 #include "game/ui/UIController.h"
 
 namespace {
 
+using game::LocalizationManager;
 using game::PlayerInteraction;
 using game::UIController;
 using surfacetest::SurfaceSpray;
@@ -91,6 +98,57 @@ TEST_F(SurfaceProgressTest, FirstFigureCountsOnlyWhatAPlayerCanReach) {
   EXPECT_LT(shown, 60);
   EXPECT_EQ(shown, static_cast<int>(
                        std::ceil(100.0 * Counter()->alphaCount() / Counter()->total() - 1e-3)));
+}
+
+// The plate in the player's language: the part's name and the figure's form (a share left, or
+// the word for done) are rows of the language table, and a right-to-left plate is shaped as one
+// line, its name read first from the right and its digits Eastern Arabic.
+TEST_F(SurfaceProgressTest, NameAndFigureFollowTheLanguage) {
+  const std::string table = dir_ + "/table.tsv";
+  std::ofstream(table, std::ios::binary) << "Key\tEnglish\tArabic -1\tFrançais\n"
+                                            "Hull\tHull\tهيكل\tCaisse\n"
+                                            "{0} %\t{0} %\t{0}٪\t{0} %\n"
+                                            "done\tdone\tمكتمل\tterminé\n";
+  LocalizationManager* localization = nullptr;
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    localization =
+        engine_.CreateGameObject("LocalizationManager")->AddComponent<LocalizationManager>();
+    localization->localizationDataUrl = game::FileUrl(table);
+  }
+  game::localized_label::AddFixer(*hoverName);
+  Build();
+  const auto settled = [&] {
+    return localization->GetDataStatus() == LocalizationManager::LocalizationDataStatus::fetched &&
+           !localization->IsUpdatingTexts();
+  };
+  for (int i = 0; i < 600 && !settled(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(settled());
+  TakeInHand(sander);
+
+  const struct {
+    int column;
+    const char* working;
+    const char* done;
+  } cases[] = {
+      {1, "Hull - 60 %", "Hull - done"},
+      {3, "Caisse - 60 %", "Caisse - terminé"},
+      // FriBidi's reordering of "هيكل - ٦٠٪" and "هيكل - مكتمل", with joined letter forms.
+      {2, "٪٦٠ - ﻞﻜﻴﻫ", "ﻞﻤﺘﻜﻣ - ﻞﻜﻴﻫ"},
+      {1, "Hull - 60 %", "Hull - done"},  // and back: nothing of the Arabic plate stays
+  };
+  for (const auto& c : cases) {
+    localization->OnUpdateLocalization(c.column, false);
+    for (int i = 0; i < 10 && localization->IsUpdatingTexts(); ++i) Frames(1);
+    part->currentTaskIndex = 0;
+    EXPECT_EQ(Plate(), c.working) << c.column;
+    part->currentTaskIndex = 2;  // every task done
+    EXPECT_EQ(Plate(), c.done) << c.column;
+  }
+  EXPECT_FALSE(engine_.log().ContainsSubstring("no row for the name"));
 }
 
 TEST_F(SurfaceProgressTest, NoFigureWithoutSurfaceWorkAndNoPlateWhenNothingIsHovered) {
