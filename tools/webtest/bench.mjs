@@ -4,10 +4,14 @@
 // front ends see the same machine under the same load. Also measures the first frame of a plain
 // page load. Prints each round and the median ratio of the page's frame to the desktop's.
 //
-//   node bench.mjs PAGE_DIR [--desktop PROGRAM] [--rounds N] [--frames N]
+//   node bench.mjs PAGE_DIR [--desktop PROGRAM] [--rounds N] [--frames N] [--screenshots DIR]
+//                        [--pixels N]
 //
 // Writes the figures to PAGE_DIR/web-bench-results.json. Exits 1 when something could not be
-// measured (a missing target is reported, not an error).
+// measured (a missing target is reported, not an error). With --screenshots, first writes the
+// scene's picture after --frames frames from each front end (DIR/page.png, DIR/desktop.png, at
+// the page's drawing size): the scene runs on fixed steps, so two builds' pictures can be compared
+// pixel by pixel to show that a faster renderer still draws the same.
 import {spawn} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -24,6 +28,10 @@ const pageDir = path.resolve(argv[0] || "build/web");
 const desktop = option("--desktop", "");
 const rounds = Math.max(1, Number(option("--rounds", "3")));
 const frames = Math.max(10, Number(option("--frames", "200")));
+const shots = option("--screenshots", "");
+// The page's drawing budget in pixels (index.html's own when not given): a small one shows what
+// a frame costs apart from its pixels.
+const pixels = option("--pixels", "");
 const scene = "tests/app/window/workshop_spray.scn";  // packed as /bench/workshop_spray.scn
 const phone = {width: 915, height: 412, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
                isLandscape: true};
@@ -75,6 +83,23 @@ async function firstFrame() {
   });
 }
 
+// The scene's last frame as the page drew it, read back from the page's own file system.
+async function pageShot(file) {
+  return withPage(async (page) => {
+    const shot = "/tmp/bench/scene.png";
+    const query = ["--scenario", "/bench/workshop_spray.scn", "--frames", String(frames),
+                   "--screenshot", shot, "--data-dir", "/tmp/bench", "--quiet"]
+                      .map((a) => "arg=" + encodeURIComponent(a));
+    if (pixels) query.push("pixels=" + encodeURIComponent(pixels));
+    await page.goto(address + "?" + query.join("&"));
+    await page.waitForFunction((f) => window.Module && Module.FS && Module.FS.analyzePath(f).exists,
+                               {timeout: 300000, polling: 200}, shot);
+    const bytes = await page.evaluate((f) => Array.from(Module.FS.readFile(f)), shot);
+    fs.writeFileSync(file, Buffer.from(bytes));
+    return page.evaluate(() => ({width: Module.canvas.width, height: Module.canvas.height}));
+  });
+}
+
 async function pageRun() {
   return withPage(async (page) => {
     const lines = [];
@@ -84,6 +109,7 @@ async function pageRun() {
     }));
     const query = ["--scenario", "/bench/workshop_spray.scn", "--bench-frames", String(frames),
                    "--data-dir", "/tmp/bench", "--quiet"].map((a) => "arg=" + encodeURIComponent(a));
+    if (pixels) query.push("pixels=" + encodeURIComponent(pixels));
     await page.goto(address + "?" + query.join("&"));
     if (!(await Promise.race([done, sleep(300000).then(() => false)])))
       throw new Error("the page printed no frame times within 5 minutes");
@@ -99,11 +125,15 @@ async function pageRun() {
   });
 }
 
-function desktopRun(width, height) {
+// `shot`: a file for the last frame's picture instead of timing the frames.
+function desktopRun(width, height, shot = "") {
   return new Promise((resolve, reject) => {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), "tw-bench-data-"));
+    if (shot) fs.rmSync(shot, {force: true});  // an older picture must not pass for this run's
+    const run = shot ? ["--frames", String(frames), "--screenshot", shot]
+                     : ["--bench-frames", String(frames)];
     const child = spawn("xvfb-run", ["-a", "-s", `-screen 0 ${width}x${height}x24`, desktop,
-                                     "--scenario", scene, "--bench-frames", String(frames),
+                                     "--scenario", scene, ...run,
                                      "--window-size", `${width}x${height}`, "--quiet",
                                      "--data-dir", data], {stdio: ["ignore", "pipe", "pipe"]});
     let out = "";
@@ -113,7 +143,7 @@ function desktopRun(width, height) {
     child.on("error", reject);
     child.on("close", (code) => {
       fs.rmSync(data, {recursive: true, force: true});
-      const result = parseBench(out.split("\n"));
+      const result = shot ? (fs.existsSync(shot) ? {} : null) : parseBench(out.split("\n"));
       if (code !== 0 || !result)
         reject(new Error(`the desktop window's run failed (status ${code}): ${err.trim().slice(-300)}`));
       else resolve(result);
@@ -127,6 +157,16 @@ try {
   results.firstFrameMs = await firstFrame();
   console.log(`web bench: first frame ${results.firstFrameMs.toFixed(0)} ms after navigation ` +
               "(target 3000 ms)");
+  if (shots) {
+    fs.mkdirSync(shots, {recursive: true});
+    const {width, height} = await pageShot(path.join(shots, "page.png"));
+    let line = `web bench: the scene after ${frames} frames: ${path.join(shots, "page.png")}`;
+    if (desktop) {
+      await desktopRun(width, height, path.resolve(shots, "desktop.png"));
+      line += ` and ${path.join(shots, "desktop.png")}`;
+    }
+    console.log(line + ` (${width}x${height})`);
+  }
   for (let i = 1; i <= rounds; i++) {
     const round = {page: await pageRun()};
     const {width, height} = round.page;
