@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
+#include "game/localization/LocalizeText.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/restoration/InteractableObjects.h"
 #include "game/restoration/TankPart.h"
@@ -644,8 +645,11 @@ engine::GameObject* ScenarioRunner::RepairButton(const std::string& part) {
   for (auto* entry : ui->gridLayoutGroup->transform().children()) {
     if (!entry->gameObject().activeInHierarchy()) continue;
     bool named = false;
-    for (auto* label : entry->gameObject().GetComponentsInChildren<engine::TextLabel>())
-      named |= label->text == part;
+    for (auto* label : entry->gameObject().GetComponentsInChildren<engine::TextLabel>()) {
+      // The entry names its part in the current language; its key is the part's name.
+      const auto* localized = label->GetComponent<game::LocalizeText>();
+      named |= label->text == part || (localized && localized->textToDisplay == part);
+    }
     if (!named) continue;
     auto* button = entry->gameObject().GetComponentInChildren<engine::Button>();
     if (button && button->IsInteractable()) return &button->gameObject();

@@ -622,8 +622,11 @@ void UIController::DisplayTankPart(TankPart& _part) {
   const TankPartProperties& properties = _part.partProperties;
   engine::GameObject* buttonObject = ChildAt(entry, PartEntryTemplate::kRepairButton);
   if (auto* name =
-          ComponentAt<engine::TextLabel>(ChildAt(ChildAt(entry, PartEntryTemplate::kNameBox), 0)))
-    name->text = properties.partName;
+          ComponentAt<engine::TextLabel>(ChildAt(ChildAt(entry, PartEntryTemplate::kNameBox), 0))) {
+    // The part's name is its own key of the language table, like on the name plate.
+    localized_label::Localize(*name);
+    localized_label::Show(name, properties.partName);
+  }
   if (auto* picture = ComponentAt<engine::Image>(ChildAt(entry, PartEntryTemplate::kPicture)))
     picture->sprite = properties.partImage.empty() ? nullptr : properties.partImage.front();
   if (auto* price =
