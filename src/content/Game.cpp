@@ -6,6 +6,7 @@
 #include "content/MenuScene.h"
 #include "content/WorkshopScene.h"
 #include "engine/core/Engine.h"
+#include "game/ui/ControlsHint.h"
 
 namespace content {
 
@@ -25,6 +26,9 @@ bool RegisterGame(engine::Engine& engine, const GameConfig& config, std::string&
   engine.SetAssetsRoot(assets);
   auto data = std::make_shared<TanksData>(std::move(*tanks));
   const bool desktop = config.desktopControls;
+  // The controls the hints name start as the front end expects and follow the input from the
+  // first frame on, the menu's taps included.
+  engine.Get<game::ControlsInUse>().touchScreen = !desktop;
   engine.RegisterScene(
       1, "Workshop", [data, desktop](engine::Engine& e) { BuildWorkshopScene(e, *data, desktop); });
   engine.RegisterScene(0, "MainMenu", [data](engine::Engine& e) { BuildMenuScene(e, *data); });

@@ -31,6 +31,7 @@
 #include "game/restoration/TankManager.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GamePlaySound.h"
+#include "game/ui/ControlsHint.h"
 #include "game/ui/MailEntryTemplate.h"
 #include "game/ui/PartEntryTemplate.h"
 #include "game/ui/TutorialManager.h"
@@ -42,6 +43,7 @@
 #include "platform/painting/ParticleToggleComponent.h"
 
 using game::Computer;
+using game::ControlsHint;
 using game::EnvTesting;
 using game::FirstPersonController;
 using game::GameController;
@@ -302,17 +304,22 @@ void AddMovementControls(engine::Engine& e, engine::GameObject* hud, const Works
   jumpObject->transform().SetParent(&face->transform(), false);
 }
 
-// The line under a hint that names the controls, in smaller type.
-void AddControlsLine(engine::Engine& e, engine::GameObject* panel, const char* key) {
+// The line under a hint that names the controls, in smaller type: the desktop's or the touch
+// screen's, as the front end expects, then as the player's input shows.
+void AddControlsLine(engine::Engine& e, engine::GameObject* panel, bool desktopControls) {
+  const char* key = desktopControls ? kDesktopControlsHint : kTouchControlsHint;
   auto* line = ui::Label(e, "Controls Hint", panel, {0.5f, 0}, {0, 10}, {1030, 70}, key, 25);
   line->color = {0.82f, 0.84f, 0.86f, 1};
+  auto* hint = line->gameObject().AddComponent<ControlsHint>();
+  hint->desktopHint = kDesktopControlsHint;
+  hint->touchHint = kTouchControlsHint;
+  hint->touchScreen = !desktopControls;
 }
 
 // Cash, ad countdown, the name of what is looked at, the instruction line, the tutorial text
 // with the controls under it.
 void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui,
                        bool desktopControls) {
-  const char* controls = desktopControls ? kDesktopControlsHint : kTouchControlsHint;
   ui->cashText = ui::CashPlate(e, hud, {1, 1}, {-30, -30}, {360, 90}, 46);
   ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
   auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
@@ -336,12 +343,12 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
   ui->tutorialPanelText =
       ui::Label(e, "Tutorial Text", &tutorialPanel->gameObject(), {0.5f, 1}, {0, -12}, {1030, 80},
                 "Walk to the marked area in the workshop.", 34);
-  AddControlsLine(e, &tutorialPanel->gameObject(), controls);
+  AddControlsLine(e, &tutorialPanel->gameObject(), desktopControls);
   auto* popup = ui::Panel(e, "Instruction Popup", hud, {0.5f, 0}, {0, 24}, {1060, 180});
   popup->raycastTarget = false;
   ui::Label(e, "Popup Text", &popup->gameObject(), {0.5f, 1}, {0, -12}, {1030, 80},
             "Use the See What's Left button to highlight the parts that still need work.", 30);
-  AddControlsLine(e, &popup->gameObject(), controls);
+  AddControlsLine(e, &popup->gameObject(), desktopControls);
   ui->InstrutionPopup = &popup->gameObject();
 }
 

@@ -11,7 +11,8 @@ namespace content {
 // Scene 1: the workshop's 3D (room, tanks, tools, player) with the per-scene managers (session
 // controller, tank manager, tutorial, view ray, sound player) and the heads-up display with its
 // panels, wired to the UI controller's handlers. The first hint names the desktop's keys and
-// mouse when `desktopControls` is set, the touch controls otherwise.
+// mouse when `desktopControls` is set, the touch controls otherwise, and switches to the touch
+// controls once a finger touches the screen (to the desktop's again on one of its keys).
 void BuildWorkshopScene(engine::Engine& engine, const TanksData& data,
                         bool desktopControls = false);
 

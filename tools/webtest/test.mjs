@@ -259,6 +259,9 @@ try {
   // 2. The menu: Play.
   let p = await until("the menu", (s) => s.state.scene === 0 &&
                       s.buttons.some((b) => b.handler === "OnPressPlay"), 30);
+  // Before any touch: the page tells the game it runs on a touch screen.
+  check("a phone's page expects the touch controls", p.state.controls === "touch",
+        p.state.controls);
   p = await clearAds();
   const cashAtStart = p.state.cash;
   await shot("web-menu.png");

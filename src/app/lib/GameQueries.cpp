@@ -14,6 +14,7 @@
 #include "game/restoration/TankPart.h"
 #include "game/restoration/ToolType.h"
 #include "game/shell/GameController.h"
+#include "game/ui/ControlsHint.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIController.h"
 #include "platform/painting/CoverageCounterComponent.h"
@@ -231,6 +232,9 @@ nlohmann::json GameQueries::State() const {
     panel("tankParts", ui->tankPartPanel);
   }
   s["panels"] = panels;
+  // The controls the hints name: "touch", "desktop", or "unknown" before the workshop's first.
+  const std::optional<bool>& touch = engine_.Get<game::ControlsInUse>().touchScreen;
+  s["controls"] = !touch ? "unknown" : *touch ? "touch" : "desktop";
   nlohmann::json files = nlohmann::json::array();
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(engine_.persistentDataPath(), ec))

@@ -5,6 +5,19 @@
 #include "platform/sdk/SdkServices.h"
 #include "platform/sdk/SdkSimulatorSettings.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A coarse main pointer (a finger), or touch events without a fine pointer beside them: a phone
+// or a tablet rather than a desktop with a touch screen.
+EM_JS(int, tw_page_has_touch_screen, (), {
+  function media(query) { return typeof matchMedia == "function" && matchMedia(query).matches; }
+  if (media("(pointer: coarse)")) return 1;
+  var touch = ("ontouchstart" in window) || (navigator.maxTouchPoints || 0) > 0;
+  return touch && !media("(pointer: fine)") ? 1 : 0;
+});
+#endif
+
 namespace app {
 
 bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error) {
@@ -30,9 +43,12 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
   content::GameConfig config;
   config.assetsDir = cl.assetsDir;
-  // The window plays a desktop's keys and mouse; a phone's window has its touch screen.
+  // The window plays a desktop's keys and mouse; a phone's window has its touch screen, and so
+  // has a page on a device whose main pointer is a finger.
 #if defined(__ANDROID__)
   config.desktopControls = false;
+#elif defined(__EMSCRIPTEN__)
+  config.desktopControls = tw_page_has_touch_screen() == 0;
 #else
   config.desktopControls = cl.NeedsWindow();
 #endif
