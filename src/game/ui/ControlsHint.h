@@ -9,8 +9,8 @@
 namespace game {
 
 // Which controls the hints name, one per engine (engine.Get<ControlsInUse>()): unknown until the
-// first hint runs, which sets the controls the front end expects; from then on it follows what
-// the player uses, every frame. A finger on a touch screen means the touch controls, a press of
+// game is registered (or, without that, the first hint runs), which sets the controls the front
+// end expects; from then on it follows what the player uses, every frame. A finger on a touch screen means the touch controls, a press of
 // one of the desktop's keys the desktop's. The mouse tells nothing either way: it is the
 // desktop's finger, and a phone's browser may send mouse events for taps.
 class ControlsInUse : public engine::Subsystem {

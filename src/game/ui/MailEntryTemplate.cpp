@@ -85,7 +85,9 @@ engine::GameObject* MailEntryTemplate::operator()(engine::Engine& e) const {
   auto* title = UiElement(e, "Title", entry, {0, 1}, {1, 1}, {0, 1}, {96, -46}, {-108, 44});
   auto* name = e.CreateGameObject("TankName", &title->transform());
   name->AddComponent<engine::RectTransform>()->Stretch();
-  Label(name, "", 36, engine::TextAnchor::MiddleLeft)->bold = true;
+  engine::Text* nameLabel = Label(name, "", 36, engine::TextAnchor::MiddleLeft);
+  nameLabel->bold = true;
+  localized_label::Localize(*nameLabel);
 
   // Between the two buttons: what the order pays.
   auto* pay = UiElement(e, "Reward", entry, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {420, 64});

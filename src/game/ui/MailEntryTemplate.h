@@ -21,7 +21,8 @@ namespace game {
 //   child 3  details label, filled with the tank's taskDetails
 //   child 4  accept button (its child 0 is the caption "Accept")
 //   child 5  deliver button (its child 0 is the caption "Deliver")
-//   child 6  title box; its child 0 is the label filled with the tank's name
+//   child 6  title box; its child 0 is the label filled with the tank's name (a key of the
+//            language table)
 //   child 7  the order's reward, "Reward: " and the amount (empty when the reward is unknown)
 //
 // Children 0 to 2 are this template's own; the controller never touches them.

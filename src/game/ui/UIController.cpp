@@ -480,9 +480,10 @@ void UIController::InstantiateMailUIPrefab() {
 
   localized_label::Show(ComponentAt<engine::TextLabel>(ChildAt(mail, MailEntryTemplate::kDetails)),
                         tank.taskDetails);
-  if (auto* name =
-          ComponentAt<engine::TextLabel>(ChildAt(ChildAt(mail, MailEntryTemplate::kTitle), 0)))
-    name->text = tank.tankName;
+  // The tank's name is its own key of the language table ("T34" reads "تي-34" in Arabic).
+  localized_label::Show(
+      ComponentAt<engine::TextLabel>(ChildAt(ChildAt(mail, MailEntryTemplate::kTitle), 0)),
+      tank.tankName);
 
   // The entry is a scene object of its own; its listeners hold the controller weakly.
   engine::Ref<UIController> self = this;

@@ -124,8 +124,8 @@ TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
 }
 
 // Every name the player reads from the designer data (each part of every shipped tank, on the
-// name plate and in the storage list, and each mail's sender and subject) is a row of the
-// table, translated into every language besides English.
+// name plate and in the storage list, and each mail's sender, subject and tank) is a row of the
+// table, translated into every language besides English (a tank's name may stay as it is).
 TEST(BundledLanguageTable, TranslatesEveryNameOfTheShippedTanks) {
   const LanguageTableParse parse = BundledTable();
   ASSERT_TRUE(parse.ok());
@@ -136,6 +136,10 @@ TEST(BundledLanguageTable, TranslatesEveryNameOfTheShippedTanks) {
   std::vector<content::TankData> all = tanks->tanks;
   all.push_back(tanks->paintableTank);
   for (const content::TankData& tank : all) {
+    const auto row = parse.table.localizedTexts.find(LowerCaseKey(tank.name));
+    // The mail's title: a tank's name, written the same in some languages.
+    ASSERT_NE(row, parse.table.localizedTexts.end()) << tank.name;
+    EXPECT_EQ(row->second.Text(0), tank.name);
     names.push_back(tank.mail.from);
     names.push_back(tank.mail.subject);
     for (const content::PartData& part : tank.parts) names.push_back(part.name);

@@ -13,6 +13,7 @@
 #include "game/localization/FixArabicLegacyText.h"
 #include "game/localization/FixArabicTextMeshPro.h"
 #include "game/localization/LocalizationFixture.h"
+#include "game/localization/LocalizeNames.h"
 #include "game/localization/LocalizeText.h"
 #include "platform/text/ArabicFixer.h"
 #include "platform/text/Utf8.h"
@@ -23,6 +24,7 @@ using game::FixArabic3DText;
 using game::FixArabicLegacyText;
 using game::FixArabicTextMeshPro;
 using game::LocalizationManager;
+using game::LocalizeNames;
 using game::LocalizeText;
 
 namespace {
@@ -293,6 +295,31 @@ TEST_F(LocalizedTextTest, DestroyedLabelsLeaveTheRefreshAndTheRestAreStillRefres
     if (i == 42 || i == 43) continue;
     EXPECT_EQ(Shown(labels[i]), "Nouveau courrier reçu") << i;
   }
+}
+
+// A row of names (a mail's sender and subject) shows each name in the current language, joined,
+// shaped as one line while Arabic is selected, on every refresh until the label is destroyed.
+TEST_F(LocalizedTextTest, NamesAreJoinedInTheCurrentLanguageAndFollowEveryRefresh) {
+  engine::GameObject* object = MakeLabel("", [](engine::GameObject& o) {
+    o.AddComponent<FixArabicLegacyText>();
+    o.AddComponent<LocalizeNames>()->names = {"new mail received", "Not in the table"};
+  });
+  auto* label = object->GetComponent<engine::Text>();
+  engine_.Run(1);
+  EXPECT_EQ(label->text, "New mail received - Not in the table");
+  Select(3);
+  EXPECT_EQ(label->text, "Nouveau courrier reçu - Not in the table");
+  Select(2);
+  EXPECT_EQ(label->text, ArabicFixer::Fix(kArabicNewMail + " - Not in the table", true, true));
+  EXPECT_EQ(engine_.log().Count("The language table has no row for the name \"Not in the table\"; "
+                                "it reads as the designer data writes it"),
+            1)
+      << "one warning, however often the names are shown";
+
+  const std::size_t registered = manager_->textUpdateCallbacks.size();
+  engine_.Destroy(object);
+  engine_.Run(1);
+  EXPECT_EQ(manager_->textUpdateCallbacks.size(), registered - 1);
 }
 
 TEST_F(LocalizedTextTest, WithoutAManagerLabelsShowTheirOwnText) {
