@@ -159,6 +159,38 @@ TEST(BundledLanguageTable, TranslatesEveryNameOfTheShippedTanks) {
   }
 }
 
+// The shaper takes a line's direction from its first letter: an Arabic text that starts with a
+// Latin one ("W A S D ...") would be laid out left to right, its words out of order once wrapped.
+TEST(BundledLanguageTable, EveryArabicTextStartsWithAnArabicLetter) {
+  const LanguageTableParse parse = BundledTable();
+  ASSERT_TRUE(parse.ok());
+  const auto& languages = parse.table.languages;
+  const std::size_t arabic = static_cast<std::size_t>(
+      std::find(languages.begin(), languages.end(), kArabicName) - languages.begin());
+  ASSERT_LT(arabic, languages.size());
+  const auto isArabicLetter = [](char32_t c) {
+    return (c >= 0x0620 && c <= 0x064A) || (c >= 0x066E && c <= 0x06D3) ||
+           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+  };
+  const auto isLatinLetter = [](char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F);
+  };
+  for (const auto& [key, row] : parse.table.localizedTexts) {
+    const std::string_view text = row.Text(arabic);
+    char32_t first = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+      char32_t c = 0;
+      bool valid = false;
+      pos += platform::Utf8::DecodeOne(text, pos, c, valid);
+      if (isArabicLetter(c) || isLatinLetter(c)) {
+        first = c;
+        break;
+      }
+    }
+    EXPECT_TRUE(first == 0 || isArabicLetter(first)) << key << ": " << text;
+  }
+}
+
 TEST(FileUrl, EncodesEverythingButUnreservedCharactersAndSlashes) {
   struct Case {
     const char* path;
