@@ -358,9 +358,29 @@ void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
   }
   const bool shared =
       batchRays.size() >= kSharedLeavesMinRays && nearLeaves.size() <= kSharedLeavesMax;
-  for (pd::BatchRay& r : batchRays)
-    r.hit =
-        ClosestHit(*this, r.from, r.dir, r.length, filter, shared ? &nearLeaves : nullptr, r.best);
+  if (!shared) {
+    for (pd::BatchRay& r : batchRays)
+      r.hit = ClosestHit(*this, r.from, r.dir, r.length, filter, nullptr, r.best);
+    return;
+  }
+  // Most segments of a spray are in flight, clear of every box near the batch: a segment whose
+  // own box meets none of theirs cannot enter one, and skips the ray test altogether. The box is
+  // grown a little so that rounding in the ray test can never make it enter a box this test
+  // missed.
+  for (pd::BatchRay& r : batchRays) {
+    btVector3 lo = r.from, hi = r.from;
+    lo.setMin(r.to);
+    hi.setMax(r.to);
+    btVector3 far = lo.absolute();
+    far.setMax(hi.absolute());
+    const btScalar grow = btScalar(1e-4) + btScalar(1e-5) * std::max({far.x(), far.y(), far.z()});
+    lo -= btVector3(grow, grow, grow);
+    hi += btVector3(grow, grow, grow);
+    const bool near = std::any_of(nearLeaves.begin(), nearLeaves.end(), [&](const btDbvtNode* n) {
+      return Intersect(n->volume, btDbvtVolume::FromMM(lo, hi));
+    });
+    r.hit = near && ClosestHit(*this, r.from, r.dir, r.length, filter, &nearLeaves, r.best);
+  }
 }
 
 bool PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& from,

@@ -332,6 +332,59 @@ TEST_F(ClosestHitTest, LinecastsOfABatchAreTheLinecastsOfEachSegment) {
   EXPECT_TRUE(engine_.log().ContainsSubstring("refused a NaN or infinite line end"));
 }
 
+TEST_F(ClosestHitTest, ASprayAtOnePartHitsWhatEachSegmentAloneHits) {
+  // A spray at a turned plate in an almost empty room: few leaves near the batch, so its segments
+  // share them, and most segments are in flight far from every box. Those that reach the plate,
+  // graze its edges, stop just short of it, start inside it or run along an axis must each find
+  // what a Linecast of their own finds.
+  Floor();
+  engine::GameObject* plate = Box("Plate", {0, 1, 3}, {1.2f, 0.8f, 0.05f});
+  plate->transform().setRotation(engine::Quaternion::Euler(10, 20, 0));
+  engine::GameObject* knob = engine_.CreateGameObject("Knob");
+  knob->transform().setPosition({0.7f, 1.3f, 3.1f});
+  knob->AddComponent<engine::SphereCollider>()->setRadius(0.1f);
+  engine_.RunFor(0.1);
+  engine::Random r(21);
+  std::vector<engine::LineSegment> segments;
+  const Vector3 nozzle{0, 1, 0};
+  for (int i = 0; i < 400; ++i) {
+    Vector3 dir = (Vector3{r.Range(-0.35f, 0.35f), r.Range(-0.3f, 0.3f), 1}).normalized();
+    float along = i % 2 ? r.Range(0.0f, 3.2f) : r.Range(2.7f, 3.1f);
+    segments.push_back({nozzle + dir * along, nozzle + dir * (along + r.Range(0.02f, 0.15f))});
+  }
+  // Straight along z, exactly towards the plate's centre; along x through the plate; from inside
+  // it; ending a hair before its face and just past it.
+  segments.push_back({{0, 1, 2.5f}, {0, 1, 3.5f}});
+  segments.push_back({{-2, 1, 3}, {2, 1, 3}});
+  segments.push_back({{0, 1, 3}, {0, 1, 3.3f}});
+  for (float reach : {2.97f, 2.975f, 2.98f, 3.0f})
+    segments.push_back({{0.1f, 1.05f, 2.5f}, {0.1f, 1.05f, reach}});
+  for (QueryTriggers q : {QueryTriggers::Ignore, QueryTriggers::Collide}) {
+    std::vector<engine::SegmentHit> hits;
+    physics().Linecasts(segments, hits, engine::kDefaultRaycastLayers, q);
+    ASSERT_LE(physics().impl().nearLeaves.size(), 16u) << "the batch shares its leaves";
+    std::size_t h = 0;
+    int onPlate = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      auto one =
+          physics().Linecast(segments[i].from, segments[i].to, engine::kDefaultRaycastLayers, q);
+      const std::string what = "segment " + std::to_string(i);
+      const bool listed = h < hits.size() && hits[h].segment == i;
+      ASSERT_EQ(listed, one.has_value()) << what;
+      if (!one) continue;
+      const engine::RaycastHit& hit = hits[h++].hit;
+      EXPECT_EQ(hit.collider, one->collider) << what;
+      EXPECT_EQ(hit.distance, one->distance) << what;
+      EXPECT_EQ(hit.point, one->point) << what;
+      EXPECT_EQ(hit.normal, one->normal) << what;
+      if (&hit.collider->gameObject() == plate) ++onPlate;
+    }
+    EXPECT_EQ(h, hits.size());
+    EXPECT_GE(onPlate, 10) << "the spray should reach the plate";
+    EXPECT_LT(hits.size(), segments.size() / 2) << "most of the spray is in flight";
+  }
+}
+
 TEST_F(ClosestHitTest, AFarHitInABoxEnteredFirstGivesWayToANearerOne) {
   // A long thin plate turned 45 degrees: the ray along z enters its bounding box near z = 3.3 but
   // meets the plate itself only near z = 8.93. A small box is entered later and hit first.
