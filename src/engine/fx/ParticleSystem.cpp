@@ -162,23 +162,24 @@ void ParticleSystem::Simulate(float dt) {
   if (local) gravity = toLocal * gravity;
 
   // Every particle ages and moves first (the dead ones dropped); then all their segments go to the
-  // physics world in one batch.
-  next_.clear();
+  // physics world in one batch. The particles are worked where they lie, and moved down only past
+  // the dead ones.
   segments_.clear();
   hits_.clear();
   const bool colliding = collision.enabled && physics;
   std::size_t alive = 0;
   for (std::size_t i = 0; i < particles_.size(); ++i) {
-    Particle p = particles_[i];
+    Particle& p = particles_[i];
     p.age += dt;
     if (p.age >= p.lifetime) continue;
     p.velocity += gravity * dt;
-    Vector3 next = p.position + p.velocity * dt;
+    const Vector3 next = p.position + p.velocity * dt;
     if (colliding)
       segments_.push_back({local ? origin + rotation * p.position : p.position,
                            local ? origin + rotation * next : next});
-    next_.push_back(next);
-    particles_[alive++] = p;
+    p.position = next;
+    if (alive != i) particles_[alive] = p;
+    ++alive;
   }
   particles_.resize(alive);
   if (colliding)
@@ -187,8 +188,7 @@ void ParticleSystem::Simulate(float dt) {
   std::size_t kept = 0;
   std::size_t h = 0;
   for (std::size_t i = 0; i < particles_.size(); ++i) {
-    Particle p = particles_[i];
-    Vector3 next = next_[i];
+    Particle& p = particles_[i];
     if (h < hits_.size() && hits_[h].segment == i) {
       const RaycastHit& hit = hits_[h++].hit;
       Vector3 worldVelocity = local ? rotation * p.velocity : p.velocity;
@@ -201,15 +201,15 @@ void ParticleSystem::Simulate(float dt) {
                       normalPart * std::max(collision.bounce, 0.0f);
       Vector3 rest = hit.point + hit.normal * 1e-3f;
       p.velocity = local ? toLocal * worldVelocity : worldVelocity;
-      next = local ? toLocal * (rest - origin) : rest;
+      p.position = local ? toLocal * (rest - origin) : rest;
     }
-    p.position = next;
     if (overLifetime.enabled) {
       float k = Mathf::Clamp01(p.age / p.startLifetime);
       p.color = LerpColor(p.startColor, overLifetime.endColor, k);
       p.size = p.startSize * Mathf::LerpUnclamped(1, overLifetime.endSizeMultiplier, k);
     }
-    particles_[kept++] = p;
+    if (kept != i) particles_[kept] = p;
+    ++kept;
   }
   particles_.resize(kept);
 

@@ -176,8 +176,7 @@ class ParticleSystem : public Behaviour {
   ParticleWorld* world_ = nullptr;
   Random random_;
   std::vector<Particle> particles_;
-  // Scratch of Simulate: where each live particle moves, its segment and the segments' hits.
-  std::vector<Vector3> next_;
+  // Scratch of Simulate: each live particle's segment and the segments' hits.
   std::vector<LineSegment> segments_;
   std::vector<SegmentHit> hits_;
   std::vector<ParticleCollisionEvent> events_;

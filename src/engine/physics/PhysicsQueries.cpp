@@ -339,8 +339,8 @@ void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
   // leaves near all of them, and each segment is tested against those leaves' boxes only. Spread
   // out, with many leaves near them, they walk the trees one by one.
   nearLeaves.clear();
+  btVector3 lo = batchRays.front().from, hi = lo;
   if (batchRays.size() >= kSharedLeavesMinRays) {
-    btVector3 lo = batchRays.front().from, hi = lo;
     for (const pd::BatchRay& r : batchRays) {
       lo.setMin(r.from);
       lo.setMin(r.to);
@@ -364,21 +364,23 @@ void PhysicsWorld::Impl::Rays(const QueryFilter& filter) {
     return;
   }
   // Most segments of a spray are in flight, clear of every box near the batch: a segment whose
-  // own box meets none of theirs cannot enter one, and skips the ray test altogether. The box is
-  // grown a little so that rounding in the ray test can never make it enter a box this test
-  // missed.
+  // own box meets none of theirs cannot enter one, and skips the ray test altogether. The boxes
+  // are grown a little (by a share of the largest coordinate in the batch) so that rounding in
+  // the ray test can never make it enter a box this test missed.
+  btVector3 far = lo.absolute();
+  far.setMax(hi.absolute());
+  const btScalar grow = btScalar(1e-4) + btScalar(1e-5) * std::max({far.x(), far.y(), far.z()});
+  const btVector3 margin(grow, grow, grow);
+  nearBoxes.clear();
+  for (const btDbvtNode* n : nearLeaves)
+    nearBoxes.push_back(btDbvtVolume::FromMM(n->volume.Mins() - margin, n->volume.Maxs() + margin));
   for (pd::BatchRay& r : batchRays) {
-    btVector3 lo = r.from, hi = r.from;
-    lo.setMin(r.to);
-    hi.setMax(r.to);
-    btVector3 far = lo.absolute();
-    far.setMax(hi.absolute());
-    const btScalar grow = btScalar(1e-4) + btScalar(1e-5) * std::max({far.x(), far.y(), far.z()});
-    lo -= btVector3(grow, grow, grow);
-    hi += btVector3(grow, grow, grow);
-    const bool near = std::any_of(nearLeaves.begin(), nearLeaves.end(), [&](const btDbvtNode* n) {
-      return Intersect(n->volume, btDbvtVolume::FromMM(lo, hi));
-    });
+    btVector3 rayLo = r.from, rayHi = r.from;
+    rayLo.setMin(r.to);
+    rayHi.setMax(r.to);
+    const btDbvtVolume box = btDbvtVolume::FromMM(rayLo, rayHi);
+    const bool near = std::any_of(nearBoxes.begin(), nearBoxes.end(),
+                                  [&](const btDbvtVolume& v) { return Intersect(v, box); });
     r.hit = near && ClosestHit(*this, r.from, r.dir, r.length, filter, &nearLeaves, r.best);
   }
 }

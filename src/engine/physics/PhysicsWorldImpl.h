@@ -199,6 +199,8 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<const btDbvtNode*, btScalar>> walkStack;
   std::vector<physics_detail::BatchRay> batchRays;
   std::vector<const btDbvtNode*> nearLeaves;
+  // The boxes of nearLeaves grown by a rounding margin (see Rays).
+  std::vector<btDbvtVolume> nearBoxes;
   btNodeStack nodeStack;
 
   Engine& engine() const;
