@@ -2,6 +2,7 @@
 
 #include "content/Game.h"
 #include "engine/core/Engine.h"
+#include "platform/painting/MaskBudget.h"
 #include "platform/sdk/SdkServices.h"
 #include "platform/sdk/SdkSimulatorSettings.h"
 
@@ -41,6 +42,10 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
   sdk.delivery = platform::sdk::SdkDelivery::Manual;
 #endif
   engine.Get<platform::sdk::SdkServices>().UseSimulators(sdk);
+  // Nobody looks at the painting masks without a window: a few of them keep their texels.
+  if (!cl.NeedsWindow())
+    engine.Get<platform::painting::MaskBudget>().setLimit(
+        platform::painting::MaskBudget::kHeadlessLimit);
   content::GameConfig config;
   config.assetsDir = cl.assetsDir;
   // The window plays a desktop's keys and mouse; a phone's window has its touch screen, and so

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/painting/AlphaCount.h"
+#include "platform/painting/MaskBudget.h"
 #include "platform/painting/RunLength.h"
 
 namespace platform::painting {
@@ -202,10 +203,31 @@ PaintableTexture::PaintableTexture(engine::Log& log, const Settings& settings,
 }
 
 PaintableTexture::~PaintableTexture() {
+  if (budget_) budget_->Remove(*this);
   // The image may outlive the mask on a material; its pending content must not call back, and
   // it shows nothing instead.
   if (image_->contentDeferred()) image_->Fill({0, 0, 0, 0});
 }
+
+namespace {
+
+// SaveWork's header: a tag and version, the stage, then the mask it applies to.
+constexpr std::uint8_t kWorkTag = 'W';
+constexpr std::uint8_t kWorkVersion = 1;
+constexpr std::size_t kWorkHeader = 2 + 1 + 2 + 2 + 4 + 4;
+
+void PutLe(std::uint32_t value, int bytes, std::string& out) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+std::uint32_t GetLe(std::string_view in, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i)
+    value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
+  return value;
+}
+
+}  // namespace
 
 void PaintableTexture::Defer() {
   built_ = false;
@@ -232,13 +254,37 @@ void PaintableTexture::Build(std::span<Color32> pixels) const {
   const std::size_t n = static_cast<std::size_t>(texelCount());
   pixels_ = pixels.data();
   built_ = true;
-  ++builds_;
-  if (released_) {
-    released_ = false;
-    remaining_ = stage_ == Stage::Painting
-                     ? texelCount()
-                     : static_cast<int>(RustPattern::RustedCount(style_.amount, n));
+  if (parked_) {
+    // Back from parking: the stage as it was, counts included (they were kept).
+    const std::string work = std::move(*parked_);
+    parked_.reset();
+    LayOut(pixels);
+    std::string_view texels = std::string_view(work).substr(std::min(work.size(), kWorkHeader));
+    std::string reason;
+    const std::optional<std::string> units =
+        RunLength::Decode(texels, stage_ == Stage::Painting ? 4 : 1, n, &reason);
+    if (units) {
+      ApplyWork(reinterpret_cast<const std::uint8_t*>(units->data()));
+    } else {
+      log_.Error("Paintable texture: its parked work does not decode (" + reason +
+                 "); the stage starts over");
+      remaining_ = RecountRemaining();
+    }
+  } else {
+    ++builds_;
+    if (released_) {
+      released_ = false;
+      remaining_ = stage_ == Stage::Painting
+                       ? texelCount()
+                       : static_cast<int>(RustPattern::RustedCount(style_.amount, n));
+    }
+    LayOut(pixels);
   }
+  if (budget_) budget_->Built(*this);
+}
+
+void PaintableTexture::LayOut(std::span<Color32> pixels) const {
+  const std::size_t n = static_cast<std::size_t>(texelCount());
   done_.assign((n + 63) / 64, 0);
   doneColour_.reset();
   if (stage_ == Stage::Painting) {
@@ -285,7 +331,8 @@ Color32 PaintableTexture::Pixel(int x, int y) const {
 }
 
 void PaintableTexture::Release() {
-  if (!built_) return;
+  if (!built_ && !parked_) return;
+  parked_.reset();
   std::vector<std::uint16_t>().swap(state_);
   std::vector<Color32>().swap(sandedLook_);
   std::vector<std::uint64_t>().swap(done_);
@@ -296,6 +343,7 @@ void PaintableTexture::Release() {
 
 void PaintableTexture::Reset() {
   released_ = false;
+  parked_.reset();
   stage_ = Stage::RustRemoval;
   remaining_ = static_cast<int>(
       RustPattern::RustedCount(style_.amount, static_cast<std::size_t>(texelCount())));
@@ -306,27 +354,25 @@ void PaintableTexture::Reset() {
   ++revision_;
 }
 
-namespace {
-
-// SaveWork's header: a tag and version, the stage, then the mask it applies to.
-constexpr std::uint8_t kWorkTag = 'W';
-constexpr std::uint8_t kWorkVersion = 1;
-constexpr std::size_t kWorkHeader = 2 + 1 + 2 + 2 + 4 + 4;
-
-void PutLe(std::uint32_t value, int bytes, std::string& out) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+void PaintableTexture::Park() {
+  if (!built_) return;
+  parked_ = SaveWork();
+  std::vector<std::uint16_t>().swap(state_);
+  std::vector<Color32>().swap(sandedLook_);
+  std::vector<std::uint64_t>().swap(done_);
+  // The pixels come back as they are, so the mask's revision stays.
+  Defer();
 }
 
-std::uint32_t GetLe(std::string_view in, std::size_t at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i)
-    value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
-  return value;
+void PaintableTexture::SetBudget(MaskBudget* budget) {
+  if (budget_ == budget) return;
+  if (budget_) budget_->Remove(*this);
+  budget_ = budget;
+  if (budget_) budget_->Add(*this);
 }
-
-}  // namespace
 
 std::string PaintableTexture::SaveWork() const {
+  if (parked_) return *parked_;
   EnsureBuilt();
   const std::size_t n = static_cast<std::size_t>(texelCount());
   std::string out;
@@ -395,23 +441,29 @@ bool PaintableTexture::RestoreWork(std::string_view data, std::string* why) {
   std::vector<std::uint64_t>().swap(done_);
   stage_ = stage;
   released_ = false;
+  parked_.reset();
   Defer();
   EnsureBuilt();
-  if (stage_ == Stage::Painting) {
-    std::memcpy(pixels_, units->data(), n * 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (codes[i] == 0) continue;
-      const int word = state_[i];
-      const int left = codes[i] - 1;
-      state_[i] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded | left);
-      pixels_[i] = sandedLook_[(word & 0x0f00) | left];
-      if (left == 0) MarkDone(done_.data(), i);
-    }
-  }
+  ApplyWork(codes);
   remaining_ = RecountRemaining();
   Changed();
   return true;
+}
+
+void PaintableTexture::ApplyWork(const std::uint8_t* units) const {
+  const std::size_t n = static_cast<std::size_t>(texelCount());
+  if (stage_ == Stage::Painting) {
+    std::memcpy(pixels_, units, n * 4);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (units[i] == 0) continue;
+    const int word = state_[i];
+    const int left = units[i] - 1;
+    state_[i] = static_cast<std::uint16_t>((word & 0x0f00) | kSanded | left);
+    pixels_[i] = sandedLook_[(word & 0x0f00) | left];
+    if (left == 0) MarkDone(done_.data(), i);
+  }
 }
 
 void PaintableTexture::SealTexels(std::span<const std::pair<int, int>> runs) {
@@ -449,6 +501,7 @@ void PaintableTexture::SealTexels(std::span<const std::pair<int, int>> runs) {
 void PaintableTexture::AdvanceStage() {
   if (stage_ == Stage::Painting) return;
   stage_ = Stage::Painting;
+  parked_.reset();
   remaining_ = texelCount();
   // A fresh painting stage is blank, so it is worked out again when next needed and the rust
   // stage's memory goes now.
@@ -666,6 +719,7 @@ StampOutcome PaintableTexture::Stamp(const Brush& brush, std::span<const UvFootp
 
   PrepareDeltas(brush);
   EnsureBuilt();
+  if (budget_) budget_->Used(*this);
   StampOutcome outcome{true, 0};
   // One kernel for every spot: its tally of the remaining count is added once at the end.
   auto walk = [&](auto& kernel) {

@@ -19,6 +19,8 @@
 
 namespace platform::painting {
 
+class MaskBudget;
+
 // What one stamp did.
 struct StampOutcome {
   // The brush can work this texture in its current stage (paint does not take on rust).
@@ -87,9 +89,13 @@ class PaintableTexture {
   // Rises whenever the pixels change, so a front end knows when to upload them again.
   std::uint64_t revision() const { return revision_; }
   // Whether the texels have been worked out yet (see the class comment), and how many times
-  // they have been: each time the stage starts afresh.
-  bool built() const { return built_; }
+  // they have been: each time the stage starts afresh. A parked mask (see Park) counts as worked
+  // out: its work is kept, and bringing the texels back is no fresh start.
+  bool built() const { return built_ || parked_.has_value(); }
   std::uint64_t buildCount() const { return builds_; }
+  // Whether the texels are in memory now (worked out and not parked).
+  bool resident() const { return built_; }
+  bool parked() const { return parked_.has_value(); }
 
   // Applies one brush stamp. Sanding removes rust in the rust stage and strips paint in the
   // painting stage; painting is refused in the rust stage (accepted = false, nothing changes).
@@ -122,6 +128,14 @@ class PaintableTexture {
   // Back to the starting rust pattern, as for a part that is worn again. The pattern is worked
   // out again when next needed, and the memory of the worn one is let go meanwhile.
   void Reset();
+  // Lets the texels' memory go but keeps the work done on them, in SaveWork's form: the next use
+  // of the texels works the stage out again with that work on it, so pixels, counts and saved
+  // work are what they were. For a mask put aside by a MaskBudget. Does nothing unless the
+  // texels are in memory.
+  void Park();
+  // The budget this mask's texels count against (null: none). The mask joins it, leaving the one
+  // it had; it leaves on destruction.
+  void SetBudget(MaskBudget* budget);
 
   // The work done on the mask, to keep across runs: its stage and what each texel holds in it
   // (in the rust stage whether a sander has been over it and the rust left, the shades following
@@ -149,8 +163,14 @@ class PaintableTexture {
   };
 
   void PrepareDeltas(const Brush& brush);
-  // Works the texels out into `pixels` (the image's storage) for the current stage.
+  // Works the texels out into `pixels` (the image's storage) for the current stage, with the
+  // parked work on them when there is some.
   void Build(std::span<engine::Color32> pixels) const;
+  // The current stage's starting texels (its rust pattern, or blank for paint).
+  void LayOut(std::span<engine::Color32> pixels) const;
+  // Puts decoded work (SaveWork's texels: a code per texel in the rust stage, RGBA in the
+  // painting stage) on texels laid out for the current stage.
+  void ApplyWork(const std::uint8_t* units) const;
   // Has the image run its deferred content, which builds the texels.
   void EnsureBuilt() const;
   // Arms the image to build the texels at its next use.
@@ -193,6 +213,9 @@ class PaintableTexture {
   // rust stage; a full coat of doneColour_ in the painting stage), so stamps pass over it.
   mutable std::vector<std::uint64_t> done_;
   mutable std::optional<engine::Color32> doneColour_;
+  // The work of a parked mask, as SaveWork gave it.
+  mutable std::optional<std::string> parked_;
+  MaskBudget* budget_ = nullptr;
 };
 
 }  // namespace platform::painting

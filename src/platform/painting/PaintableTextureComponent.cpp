@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "platform/painting/HiddenSurface.h"
+#include "platform/painting/MaskBudget.h"
 
 namespace platform::painting {
 
@@ -22,6 +23,7 @@ void PaintableTextureComponent::Configure(const SurfaceProjection& surface,
   }
   texture_ = std::make_unique<PaintableTexture>(engine().log(), settings, &surface);
   texture_->image()->setName(gameObject().name() + " Overlay");
+  texture_->SetBudget(&engine().Get<MaskBudget>());
   surface_ = surface;
 }
 

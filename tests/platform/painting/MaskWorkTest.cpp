@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "platform/painting/MaskBudget.h"
 #include "platform/painting/PaintableTexture.h"
 #include "platform/painting/RunLength.h"
 
@@ -163,6 +166,116 @@ TEST_F(MaskWorkTest, WorkThatDoesNotFitLeavesTheMaskAsItWas) {
     EXPECT_EQ(target.remaining(), remaining) << c.what;
     EXPECT_EQ(Pixels(target), before) << c.what;
   }
+}
+
+TEST_F(MaskWorkTest, AParkedMaskComesBackAsItWasInEitherStage) {
+  // Two masks worked alike, one of them parked between every two stamps: they must stay texel
+  // for texel, count for count and save for save the same.
+  Brush sander = Brush::Sander(1.0f, 0.35f);
+  Brush paint = Brush::Paint({40, 90, 30, 255}, 1.0f, 0.4f);
+  Brush red = Brush::Paint({200, 20, 10, 255}, 1.0f, 0.5f);
+  for (bool painting : {false, true}) {
+    PaintableTexture kept(log, settings), parked(log, settings);
+    if (painting) {
+      kept.AdvanceStage();
+      parked.AdvanceStage();
+    }
+    const std::vector<std::pair<const Brush*, UvFootprint>> strokes = {
+        {painting ? &paint : &sander, UvFootprint::Circle({0.3f, 0.5f}, 0.3f)},
+        {painting ? &paint : &sander, UvFootprint::Circle({0.35f, 0.45f}, 0.25f)},
+        {painting ? &red : &sander, UvFootprint::Circle({0.6f, 0.5f}, 0.2f)},
+        {&sander, UvFootprint::Circle({0.5f, 0.5f}, 0.1f)},
+        {painting ? &paint : &sander, UvFootprint::Circle({0.3f, 0.5f}, 0.3f)},
+    };
+    // A mask not worked out yet has nothing to park.
+    parked.Park();
+    EXPECT_FALSE(parked.parked());
+    EXPECT_FALSE(parked.built());
+    kept.Stamp(*strokes[0].first, strokes[0].second);
+    parked.Stamp(*strokes[0].first, strokes[0].second);
+    for (std::size_t i = 1; i < strokes.size(); ++i) {
+      const std::string what =
+          (painting ? "painting, stroke " : "sanding, stroke ") + std::to_string(i);
+      const std::uint64_t revision = parked.revision();
+      parked.Park();
+      EXPECT_TRUE(parked.parked()) << what;
+      EXPECT_FALSE(parked.resident()) << what;
+      EXPECT_TRUE(parked.built()) << what << ": its work is kept";
+      EXPECT_EQ(parked.revision(), revision) << what;
+      EXPECT_EQ(parked.remaining(), kept.remaining()) << what;
+      EXPECT_EQ(parked.SaveWork(), kept.SaveWork()) << what;
+      EXPECT_FALSE(parked.resident()) << what << ": saving needs no texels";
+      const StampOutcome a = kept.Stamp(*strokes[i].first, strokes[i].second);
+      const StampOutcome b = parked.Stamp(*strokes[i].first, strokes[i].second);
+      EXPECT_EQ(b.texelsChanged, a.texelsChanged) << what;
+      EXPECT_TRUE(parked.resident()) << what;
+      EXPECT_EQ(parked.remaining(), kept.remaining()) << what;
+      EXPECT_EQ(parked.RecountRemaining(), parked.remaining()) << what;
+      EXPECT_EQ(Pixels(parked), Pixels(kept)) << what;
+    }
+    EXPECT_EQ(parked.buildCount(), kept.buildCount()) << "coming back is no fresh start";
+    EXPECT_LT(kept.remaining(), kept.texelCount());
+  }
+}
+
+TEST_F(MaskWorkTest, AParkedMaskReleasedOrResetStartsAfresh) {
+  PaintableTexture fresh(log, settings);
+  PaintableTexture released(log, settings), reset(log, settings);
+  for (PaintableTexture* t : {&released, &reset}) {
+    SandHalf(*t);
+    t->Park();
+  }
+  const int remaining = released.remaining();
+  released.Release();
+  EXPECT_FALSE(released.parked());
+  EXPECT_FALSE(released.built());
+  EXPECT_EQ(released.remaining(), remaining) << "a released mask keeps its counts";
+  // Worked out again, it starts the stage over: none of the parked work comes back.
+  EXPECT_EQ(Pixels(released), Pixels(fresh));
+  reset.Reset();
+  EXPECT_FALSE(reset.parked());
+  EXPECT_EQ(reset.remaining(), fresh.remaining());
+  EXPECT_EQ(Pixels(reset), Pixels(fresh));
+}
+
+TEST_F(MaskWorkTest, ABudgetKeepsTheMasksUsedLastAndParksTheRest) {
+  engine::Engine engine;
+  MaskBudget& budget = engine.Get<MaskBudget>();
+  std::vector<std::unique_ptr<PaintableTexture>> masks;
+  for (int i = 0; i < 4; ++i) {
+    masks.push_back(std::make_unique<PaintableTexture>(log, settings));
+    masks.back()->SetBudget(&budget);
+  }
+  auto stamp = [&](int i) {
+    masks[i]->Stamp(Brush::Sander(1.0f, 0.35f),
+                    UvFootprint::Circle({0.2f * i + 0.2f, 0.5f}, 0.15f));
+  };
+  auto residents = [&] {
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+      out += masks[i]->resident() ? "R" : (masks[i]->parked() ? "p" : "-");
+    return out;
+  };
+  // No limit: every mask worked keeps its texels.
+  for (int i = 0; i < 3; ++i) stamp(i);
+  EXPECT_EQ(residents(), "RRR-");
+  EXPECT_EQ(budget.parks(), 0u);
+  // A limit parks down to it at once, the masks used longest ago first.
+  budget.setLimit(2);
+  EXPECT_EQ(residents(), "pRR-");
+  stamp(1);  // used again: now the most recent
+  stamp(3);  // one more: the least recently used one (2) goes
+  EXPECT_EQ(residents(), "pRpR");
+  stamp(0);  // back from parking, which parks the oldest (1)
+  EXPECT_EQ(residents(), "RppR");
+  EXPECT_EQ(budget.resident(), 2);
+  EXPECT_EQ(budget.parks(), 3u);
+  // A mask that goes away leaves the budget.
+  masks[0].reset();
+  stamp(2);
+  EXPECT_EQ(budget.resident(), 2);
+  EXPECT_TRUE(masks[3]->resident());
+  EXPECT_FALSE(masks[1]->resident());
 }
 
 }  // namespace
