@@ -23,10 +23,11 @@ struct SdkCall {
 // Thread-safe record of a simulator's calls and delivered callbacks, in the order they happened,
 // so tests can assert call order (for example that a show came only after a load completed).
 // Only the newest kMaxEntries are kept: the game asks some SDKs every frame, and a long session
-// must not keep all of it.
+// must not keep all of it: at the twenty thousand kept before, the record went on growing for
+// dozens of orders of a long session.
 class SdkCallLog {
  public:
-  static constexpr std::size_t kMaxEntries = 20000;
+  static constexpr std::size_t kMaxEntries = 1000;
 
   void RecordCall(std::string name, std::vector<std::string> args, double timeMs);
   void RecordEvent(std::string name, std::vector<std::string> args, double timeMs);
