@@ -11,16 +11,12 @@
 #include "engine/core/Engine.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/restoration/SaveableTankProperties.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using game::SaveableTankProperties;
 using game::SerializationManager;
-
-std::string TempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "tw-leftover-XXXXXX").string();
-  return ::mkdtemp(t.data()) ? t : t;
-}
 
 // Starts the real game on `dir` with Scout's progress on file (its first part taken off and
 // repaired) and the order's flag `process0`, enters the workshop; the part's repaired answer.
@@ -49,7 +45,7 @@ std::string RepairedAfterStart(const std::string& dir, int process0, bool& fileK
 }
 
 TEST(LeftOverProgress, DeliveredTanksRepairedPartsAreRemovedAndAnOrderInProcessKeepsThem) {
-  const std::string dir = TempDir();
+  const std::string dir = testsupport::MakeTempDir("tw-leftover");
   bool kept = true;
   std::string output;
   EXPECT_EQ(RepairedAfterStart(dir, 0, kept, output), "false") << output;
@@ -58,7 +54,7 @@ TEST(LeftOverProgress, DeliveredTanksRepairedPartsAreRemovedAndAnOrderInProcessK
                           "Progress of Scout is left over from a delivered order; it is removed"));
   std::filesystem::remove_all(dir);
 
-  const std::string inProcess = TempDir();
+  const std::string inProcess = testsupport::MakeTempDir("tw-leftover");
   EXPECT_EQ(RepairedAfterStart(inProcess, 1, kept, output), "true") << output;
   EXPECT_TRUE(kept);
   EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("left over from a delivered order")));
@@ -68,7 +64,7 @@ TEST(LeftOverProgress, DeliveredTanksRepairedPartsAreRemovedAndAnOrderInProcessK
 // A kill between a repair's commit (its charge and the settings' mark, one flush) and the tank's
 // save after it: the next start keeps the repair that was paid for.
 TEST(LeftOverProgress, ARepairPaidBeforeTheTanksSaveIsKept) {
-  const std::string dir = TempDir();
+  const std::string dir = testsupport::MakeTempDir("tw-leftover");
   bool kept = false;
   std::string output;
   EXPECT_EQ(RepairedAfterStart(dir, 1, kept, output, false, true), "true") << output;
@@ -76,7 +72,7 @@ TEST(LeftOverProgress, ARepairPaidBeforeTheTanksSaveIsKept) {
                           "Repair of Scout Barrel was paid before the game stopped; it is kept"));
   std::filesystem::remove_all(dir);
 
-  const std::string unpaid = TempDir();
+  const std::string unpaid = testsupport::MakeTempDir("tw-leftover");
   EXPECT_EQ(RepairedAfterStart(unpaid, 1, kept, output, false, false), "false") << output;
   std::filesystem::remove_all(unpaid);
 }

@@ -13,16 +13,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/TempDir.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-std::string TempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "tw-scn-XXXXXX").string();
-  return ::mkdtemp(t.data()) ? t : t;
-}
 
 // One scene: a button wired to "OnPressHello" that logs, and a hidden one wired to "OnPressHidden".
 bool TinyGame(engine::Engine& e, std::string&) {
@@ -62,7 +58,7 @@ Outcome Play(const std::string& text,
   auto script = app::ScenarioScript::Parse(text, error);
   EXPECT_TRUE(script) << error;
   app::CommandLine cl;
-  cl.dataDir = TempDir();
+  cl.dataDir = testsupport::MakeTempDir("tw-scn");
   for (const auto& [name, content] : files)
     std::ofstream(std::filesystem::path(cl.dataDir) / name, std::ios::binary) << content;
   std::ostringstream out;

@@ -13,6 +13,7 @@
 
 #include "app/lib/GameSetup.h"
 #include "app/lib/ScenarioRunner.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -20,19 +21,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHull = "part \"Scout Hull\" coverage";
 
-std::string TempDir() {
-  std::string t = (fs::temp_directory_path() / "tw-surface-kept-XXXXXX").string();
-  return ::mkdtemp(t.data()) ? t : t;
-}
-
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+}  // namespace
+
 class SurfaceWorkKept : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = TempDir(); }
+  void SetUp() override { dir_ = testsupport::MakeTempDir("tw-surface-kept"); }
   void TearDown() override {
     runner_.reset();
     EXPECT_THAT(out_.str(), ::testing::Not(::testing::HasSubstr("EXPECT FAILED")));
@@ -91,8 +89,6 @@ class SurfaceWorkKept : public ::testing::Test {
   std::unique_ptr<app::ScenarioRunner> runner_;
 };
 
-}  // namespace
-
 TEST_F(SurfaceWorkKept, PartlySandedHullIsFoundAsItWasLeft) {
   Open(dir_);
   AcceptOrderAndTakeTheSander();
@@ -134,7 +130,7 @@ TEST_F(SurfaceWorkKept, PartlySandedHullIsFoundAsItWasLeft) {
   SandAPatch(0.8f);
   const std::string later = Coverage();
   ASSERT_LT(std::stod(later), std::stod(sanded) - 0.01);
-  crashDir_ = TempDir();
+  crashDir_ = testsupport::MakeTempDir("tw-surface-kept");
   fs::copy(dir_, crashDir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Open(crashDir_);
   IntoWorkshop();

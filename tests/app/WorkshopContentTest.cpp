@@ -19,23 +19,17 @@
 #include "game/restoration/Tank.h"
 #include "game/restoration/TankManager.h"
 #include "game/restoration/TankPart.h"
+#include "support/TempDir.h"
 
 using game::Tank;
 using game::TankManager;
 using game::TankPart;
 
-namespace {
-
-std::string TempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "tw-content-XXXXXX").string();
-  return ::mkdtemp(t.data()) ? t : t;
-}
-
 // The shipped workshop, entered once; each tank can be shown on its own.
 class WorkshopContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    cl_.dataDir = TempDir();
+    cl_.dataDir = testsupport::MakeTempDir("tw-content");
     cl_.quiet = true;
     runner_ = std::make_unique<app::ScenarioRunner>(
         cl_, [this](engine::Engine& e, std::string& err) { return app::SetUpGame(e, cl_, err); },
@@ -72,8 +66,6 @@ class WorkshopContent : public ::testing::Test {
   std::unique_ptr<app::ScenarioRunner> runner_;
   std::vector<engine::Ref<Tank>> tanks_;
 };
-
-}  // namespace
 
 // Every part of every tank can be brought under the view ray from the workshop floor: a part
 // the player cannot look at is a part that can never be finished.

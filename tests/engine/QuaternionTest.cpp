@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ExpectNear.h"
 #include "engine/math/Quaternion.h"
 
 using engine::Quaternion;
@@ -7,17 +8,13 @@ using engine::Vector3;
 
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using enginetest::ExpectNear;
 
 }  // namespace
 
 TEST(Quaternion, YawTurnsForwardTowardsRight) {
-  ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), Vector3::right());
-  ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::forward(), Vector3::down());
+  ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), Vector3::right(), 1e-3f);
+  ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::forward(), Vector3::down(), 1e-3f);
 }
 
 TEST(Quaternion, EulerRoundTripsThroughEulerAngles) {
@@ -31,8 +28,8 @@ TEST(Quaternion, EulerRoundTripsThroughEulerAngles) {
 
 TEST(Quaternion, LookRotationFacesTheDirection) {
   Vector3 dir = Vector3{1, 0.5f, -2}.normalized();
-  ExpectNear(Quaternion::LookRotation(dir) * Vector3::forward(), dir);
-  ExpectNear(Quaternion::LookRotation(Vector3::up()) * Vector3::forward(), Vector3::up());
+  ExpectNear(Quaternion::LookRotation(dir) * Vector3::forward(), dir, 1e-3f);
+  ExpectNear(Quaternion::LookRotation(Vector3::up()) * Vector3::forward(), Vector3::up(), 1e-3f);
 }
 
 TEST(Quaternion, SlerpHalfwayAndEnds) {

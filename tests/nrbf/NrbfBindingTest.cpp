@@ -60,8 +60,8 @@ B Vector(std::int32_t id, float x, float y, float z) {
 const B::Member kName = B::Text("playerName");
 const B::Member kCash = B::Prim("playerCash", P::Int32);
 const B::Member kOrders = B::Prim("playerOrderRecieveCount", P::Int32);
-const B::Member kPosition = B::Cls("playerPosition", kVector, 2);
-const B::Member kRotation = B::Cls("playerRotation", nrbf_names::kRotation, 2);
+const B::Member kPositionMember = B::Cls("playerPosition", kVector, 2);
+const B::Member kRotationMember = B::Cls("playerRotation", nrbf_names::kRotation, 2);
 
 B Rotation(std::int32_t id) {
   return B()
@@ -82,25 +82,26 @@ TEST(NrbfBinding, RecordMembersMustMatchTheFields) {
     const char* message;
   } cases[] = {
       {"missing field",
-       PlayerWith({kName, kCash, kPosition, kRotation},
+       PlayerWith({kName, kCash, kPositionMember, kRotationMember},
                   B().Null().I32(1).str() + Vector(-1, 1, 2, 3) + Rotation(-2)),
        "class 'Tankworks.PlayerData' has 4 members, expected 5"},
       {"renamed field",
-       PlayerWith({kName, kCash, B::Prim("orders", P::Int32), kPosition, kRotation},
+       PlayerWith({kName, kCash, B::Prim("orders", P::Int32), kPositionMember, kRotationMember},
                   B().Null().I32(1).I32(0).str() + Vector(-1, 1, 2, 3) + Rotation(-2)),
        "has no member 'playerOrderRecieveCount'"},
       {"wider integer",
-       PlayerWith({kName, B::Prim("playerCash", P::Int64), kOrders, kPosition, kRotation},
-                  B().Null().I32(1).I32(0).I32(0).str() + Vector(-1, 1, 2, 3) + Rotation(-2)),
+       PlayerWith(
+           {kName, B::Prim("playerCash", P::Int64), kOrders, kPositionMember, kRotationMember},
+           B().Null().I32(1).I32(0).I32(0).str() + Vector(-1, 1, 2, 3) + Rotation(-2)),
        "Tankworks.PlayerData.playerCash: expected Int32, found a Int64"},
       {"rotation where the position goes",
-       PlayerWith(
-           {kName, kCash, kOrders, B::Cls("playerPosition", nrbf_names::kRotation, 2), kRotation},
-           B().Null().I32(1).I32(0).str() + Rotation(-1) +
-               B().ClassWithId(-2, -1).F32(0).F32(0).F32(0).F32(1)),
+       PlayerWith({kName, kCash, kOrders, B::Cls("playerPosition", nrbf_names::kRotation, 2),
+                   kRotationMember},
+                  B().Null().I32(1).I32(0).str() + Rotation(-1) +
+                      B().ClassWithId(-2, -1).F32(0).F32(0).F32(0).F32(1)),
        "playerPosition: expected a record of class 'Tankworks.Vector3'"},
       {"vector without z",
-       PlayerWith({kName, kCash, kOrders, kPosition, kRotation},
+       PlayerWith({kName, kCash, kOrders, kPositionMember, kRotationMember},
                   B().Null().I32(1).I32(0).str() +
                       B().Class(-1, kVector, {B::Prim("x", P::Single), B::Prim("y", P::Single)}, 2)
                           .F32(1)
@@ -108,7 +109,7 @@ TEST(NrbfBinding, RecordMembersMustMatchTheFields) {
                       Rotation(-2)),
        "Tankworks.Vector3 could not be rebuilt from its members: member 'z' is missing"},
       {"vector of doubles",
-       PlayerWith({kName, kCash, kOrders, kPosition, kRotation},
+       PlayerWith({kName, kCash, kOrders, kPositionMember, kRotationMember},
                   B().Null().I32(1).I32(0).str() +
                       B().Class(-1, kVector,
                                 {B::Prim("x", P::Double), B::Prim("y", P::Single),
@@ -121,7 +122,11 @@ TEST(NrbfBinding, RecordMembersMustMatchTheFields) {
                       Rotation(-2)),
        "member 'x' is not of the expected type"},
       {"name that is a record",
-       PlayerWith({{"playerName", nrbf::BinaryType::Object}, kCash, kOrders, kPosition, kRotation},
+       PlayerWith({{"playerName", nrbf::BinaryType::Object},
+                   kCash,
+                   kOrders,
+                   kPositionMember,
+                   kRotationMember},
                   Vector(-3, 0, 0, 0).str() + B().I32(1).I32(0).str() + Vector(-1, 1, 2, 3) +
                       Rotation(-2)),
        "playerName: expected a text, found a record of class 'Tankworks.Vector3'"},
@@ -129,7 +134,7 @@ TEST(NrbfBinding, RecordMembersMustMatchTheFields) {
        B().Header(1)
                .Library(2, kLibrary)
                .Library(3, "Other")
-               .Class(1, kPlayer, {kName, kCash, kOrders, kPosition, kRotation}, 3)
+               .Class(1, kPlayer, {kName, kCash, kOrders, kPositionMember, kRotationMember}, 3)
                .str() +
            B().Null().I32(1).I32(0).str() + Vector(-1, 1, 2, 3) + Rotation(-2) + B().End(),
        "(library 'Tankworks'), found a record of class 'Tankworks.PlayerData' (library 'Other')"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ExpectNear.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -9,11 +10,7 @@ namespace {
 
 using namespace engine;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using enginetest::ExpectNear;
 
 // A part that slides up off its tank (default state) and back down on "Assembly".
 class AnimatorTest : public enginetest::EngineTest {

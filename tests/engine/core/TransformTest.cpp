@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/ExpectNear.h"
 #include "engine/core/Random.h"
 
 using engine::Quaternion;
@@ -14,11 +15,7 @@ using enginetest::EngineTest;
 class Transforms : public EngineTest {};
 
 namespace {
-void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using enginetest::ExpectNear;
 }  // namespace
 
 TEST_F(Transforms, WorldPoseComposesThroughTheHierarchy) {

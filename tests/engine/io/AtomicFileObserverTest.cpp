@@ -14,6 +14,8 @@ void Record(const std::string& path) {
   written.push_back(path);
 }
 
+}  // namespace
+
 class AtomicFileObserver : public enginetest::EngineTest {
  protected:
   void SetUp() override {
@@ -22,8 +24,6 @@ class AtomicFileObserver : public enginetest::EngineTest {
   }
   void TearDown() override { engine::AtomicFile::SetWriteObserver(nullptr); }
 };
-
-}  // namespace
 
 // The observer hears of a write only once the new file is in place, and never of a failed one.
 TEST_F(AtomicFileObserver, HearsEachWriteThatReplacedItsFile) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ExpectNear.h"
 #include "engine/core/EngineFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -16,11 +17,7 @@ namespace {
 using namespace engine;
 using enginetest::EngineTest;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using enginetest::ExpectNear;
 
 TEST(Texture2DTest, EveryChangeBumpsTheVersionAndBadWritesChangeNothing) {
   Texture2D tex(4, 2, "mask", {0, 0, 0, 0});

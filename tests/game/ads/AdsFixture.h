@@ -24,6 +24,8 @@ using AdsMediation::MaxAdsManager;
 using platform::sdk::SdkServices;
 
 constexpr double kFrame = 1.0 / 60.0;
+// Consent not required: the ads may load from the first frame.
+constexpr const char* kConsentAllows = R"({"consent": {"initialStatus": "NotRequired"}})";
 
 // The ads scene object: front door, consent component and both back ends, as the scene data
 // places them.

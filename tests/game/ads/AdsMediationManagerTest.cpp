@@ -11,8 +11,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kConsentAllows = R"({"consent": {"initialStatus": "NotRequired"}})";
-
 class FrontDoor : public AdsTest {
  protected:
   int InterstitialsShown() {

@@ -21,8 +21,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kConsentAllows = R"({"consent": {"initialStatus": "NotRequired"}})";
-
 int LinesWith(const engine::Log& log, const std::string& part) {
   int n = 0;
   for (const std::string& line : log.CapturedTexts()) n += line.find(part) != std::string::npos;

@@ -24,6 +24,7 @@
 #include "platform/painting/HiddenSurface.h"
 #include "platform/painting/PaintableTextureComponent.h"
 #include "platform/painting/SprayBrush.h"
+#include "support/TempDir.h"
 
 using game::AttachSprayBrush;
 using game::Tank;
@@ -33,12 +34,6 @@ using game::TaskState;
 namespace {
 
 constexpr int kMask = 256;
-
-std::string TempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "tw-art-XXXXXX").string();
-  if (!::mkdtemp(t.data())) ADD_FAILURE() << "mkdtemp failed";
-  return t;
-}
 
 content::TanksData Designs() {
   std::vector<std::string> errors;
@@ -163,7 +158,7 @@ void Mark(const platform::painting::UvFootprint& f, std::vector<char>& done) {
 TEST(PartModel, SprayingWhatThePlayerSeesFinishesEverySurfaceTask) {
   for (const auto& kind : AllKinds()) {
     engine::EngineOptions options;
-    options.dataDir = TempDir();
+    options.dataDir = testsupport::MakeTempDir("tw-art");
     options.echoLog = false;
     engine::Engine engine(options);
     content::TanksData only;

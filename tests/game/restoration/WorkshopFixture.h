@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/TaskLists.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/persistence/SerializationManager.h"
 #include "game/player/PlayerController.h"
@@ -49,8 +50,8 @@ using game::TankPart;
 using game::TaskState;
 using game::UIController;
 
-inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};
-inline const std::vector<TaskState> kSurface = {TaskState::Sanding, TaskState::Painting};
+using gametest::kRemovable;
+using gametest::kSurface;
 
 // A small workshop scene: the heads-up display with its labels and storage list, the sound
 // controller, the player record, the session controller with a camera, the player, tanks with

@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvents.h"
+#include "game/TaskLists.h"
 #include "game/ads/AdsMediationManager.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/persistence/SerializationManager.h"
@@ -65,8 +66,8 @@ using game::ToolType;
 using game::TutorialManager;
 using game::UIController;
 
-inline const std::vector<TaskState> kRemovable = {TaskState::Disassembling, TaskState::Assembling};
-inline const std::vector<TaskState> kSurface = {TaskState::Sanding, TaskState::Painting};
+using gametest::kRemovable;
+using gametest::kSurface;
 
 // The workshop's heads-up display on a 1280 x 720 canvas, laid out so that taps reach every
 // button: the panels, the mailbox with its mail list (left half), the storage list (right half,
