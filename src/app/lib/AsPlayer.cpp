@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,6 +40,10 @@ constexpr float kDegreesPerPixel = 0.0625f;
 constexpr float kWorkDistance = 1.7f;
 // The interact button reaches this far (the view ray's length in the workshop is 3.5 m).
 constexpr float kReach = 3.0f;
+// The spacing of the spots a sweep aims at, in metres on the surface (the spray's footprint is
+// about twice as wide), and the frames the crosshair stays on each.
+constexpr float kBrushCell = 0.18f;
+constexpr int kFramesPerCell = 1;
 // Another sweep from the same spot only while the last took off this share: the rest is for
 // spots further round (sweeping what is already bare costs more than walking on).
 constexpr float kWorthAnotherSweep = 0.03f;
@@ -51,13 +56,6 @@ constexpr float kDoneShare = 0.05f;
 
 // What InteractAndRead answers when nothing was hovered to interact with.
 constexpr const char* kNothingHovered = "(nothing hovered)";
-
-// The part's answer to E says its surface stage is over: it asks for the next stage's tool, or
-// it is done.
-bool StageMovedOn(const std::string& answer) {
-  return answer.rfind("Player needs", 0) == 0 || answer.rfind("Task completed", 0) == 0 ||
-         answer == kNothingHovered;
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -79,7 +77,8 @@ class Player {
 
   engine::Engine& E() { return *d_.engine(); }
   AsPlayerEyes Eyes() { return AsPlayerEyes(E()); }
-  double Now() { return d_.GameTime(); }
+  // Once the game has ended no more time passes for it: every wait and walk is over at once.
+  double Now() { return ended_ ? std::numeric_limits<double>::infinity() : d_.GameTime(); }
   void Note(const std::string& s) {
     out_ << "AS-PLAYER " << s << "\n";
     if (std::getenv("TW_ASPLAYER_DEBUG")) {
@@ -106,7 +105,10 @@ class Player {
   // --- time ---
   bool Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      if (!d_.Frame()) return false;
+      if (!d_.Frame()) {
+        ended_ = true;
+        return false;
+      }
       GetPastAnAd();
     }
     return true;
@@ -273,12 +275,14 @@ class Player {
                          float& yaw, float& pitch) {
     yaw = DeltaAngle(eyes.Heading(), target.heading);
     pitch = target.elevation - eyes.Pitch();
-    const std::vector<Sighting> near = eyes.GlanceAt(yaw, pitch, 8, 5);
+    float viewYaw = 0, viewPitch = 0;
+    eyes.ViewAngles(target.heading, target.elevation, viewYaw, viewPitch);
+    const std::vector<Sighting> near = eyes.GlanceAt(viewYaw, viewPitch, 8, 5);
     const Sighting* seen = Nearest(near, name);
     if (!seen) return false;
     target = *seen;
-    yaw = seen->yaw;
-    pitch = seen->pitch;
+    yaw = DeltaAngle(eyes.Heading(), seen->heading);
+    pitch = seen->elevation - eyes.Pitch();
     return true;
   }
 
@@ -352,7 +356,11 @@ class Player {
       if (KeepInView(eyes, *target, target->name, yaw, pitch)) {
         lost = 0;
       } else if (++lost > 20) {
+        // Out of sight for a while: looked for afresh, a moment later (never without a frame
+        // going by, or a target seen round about but not where it is followed spins for ever).
         target.reset();
+        lost = 0;
+        if (!Frames(1)) return false;
         continue;
       }
       if (toLandmark && target->distance < 2.6f) {
@@ -755,16 +763,17 @@ class Player {
     carrying_.clear();
   }
 
-  // Holds the spray over one part, sweeping the crosshair over every spot of it in view, while
-  // the figure falls; true when its stage is done, false when it stalls from here.
+  // Holds the spray over one part, sweeping the crosshair over every spot of it in view that
+  // still shows work (rust, or no paint yet), while the figure falls; true when its stage is
+  // done, false when nothing more can be done from here.
   bool SprayPart(const std::string& name) {
     float best = 2;
     double end = Now() + 45;
     Spray(true);
     bool finished = false;
-    // Sweep after sweep while each takes off a noticeable share; what this spot cannot reach
-    // is left for another.
-    for (int pass = 0; pass < 6 && !finished && Now() < end; ++pass) {
+    // Sweep after sweep over what still shows work, while each takes off a noticeable share;
+    // what this spot cannot reach is left for another.
+    for (int pass = 0; pass < 8 && !finished && Now() < end; ++pass) {
       const float before = best;
       auto parts = PartsInView(56, 28, 3.5f);
       auto it = parts.find(name);
@@ -772,13 +781,17 @@ class Player {
         finished = true;  // its collider went off: no more work accepted
         break;
       }
+      std::vector<Sighting> open;
+      for (const Sighting& spot : it->second)
+        if (!spot.finished) open.push_back(spot);
+      if (open.empty()) break;  // all of it in view looks done: the rest is round the tank
       // One spot per brush-sized cell of the part's face in view, row by row from the top,
       // every other row backwards: one sweep with short moves.
       float nearest = 1e9f;
-      for (const Sighting& spot : it->second) nearest = std::min(nearest, spot.distance);
-      const float cell = std::atan2(0.18f, nearest) * engine::Mathf::Rad2Deg;
+      for (const Sighting& spot : open) nearest = std::min(nearest, spot.distance);
+      const float cell = std::atan2(kBrushCell, nearest) * engine::Mathf::Rad2Deg;
       std::map<std::pair<int, int>, Sighting> cells;
-      for (const Sighting& spot : it->second)
+      for (const Sighting& spot : open)
         cells.try_emplace({-static_cast<int>(std::floor(spot.pitch / cell)),
                            static_cast<int>(std::floor(spot.yaw / cell))},
                           spot);
@@ -799,7 +812,7 @@ class Player {
       flush();
       for (const Sighting& spot : path) {
         AimAt(spot.heading, spot.elevation, 1);
-        Frames(1);
+        Frames(kFramesPerCell);
         AsPlayerEyes eyes = Eyes();
         if (eyes.Hovered() == name) {
           float p = eyes.Progress();
@@ -816,8 +829,8 @@ class Player {
       if (figure) best = std::min(best, Eyes().Progress());
       finished = finished || best < kDoneShare;
       if (finished) break;
-      // No figure on the name plate: one sweep from here; the part's answer to E at the next
-      // stop tells whether its stage moved on.
+      // No figure on the name plate: one sweep from here; the plate tells at the next stop
+      // whether its stage moved on.
       if (best > 1) break;
       if (before - best < kWorthAnotherSweep) break;
     }
@@ -847,13 +860,17 @@ class Player {
         bool sprayedHere = false;
         for (int guard = 0; guard < 8; ++guard) {
           auto parts = PartsInView(40, 16, 2.8f);
+          // The part that shows the most work left from here.
           const Sighting* pick = nullptr;
           std::size_t most = 0;
           for (const auto& [name, sightings] : parts) {
             if (settled.contains(name) || triedHere.contains(name)) continue;
-            if (sightings.size() > most) {
-              most = sightings.size();
-              pick = &sightings[sightings.size() / 2];
+            std::vector<const Sighting*> open;
+            for (const Sighting& s : sightings)
+              if (!s.finished) open.push_back(&s);
+            if (open.size() > most) {
+              most = open.size();
+              pick = open[open.size() / 2];
             }
           }
           if (!pick) break;
@@ -862,8 +879,15 @@ class Player {
           AimAt(pick->heading, pick->elevation);
           Frames(2);
           if (Eyes().Hovered() != name) continue;
-          std::string answer = InteractAndRead();
-          if (StageMovedOn(answer)) {
+          // The name plate says what is left of this tool's stage: no figure while the part is
+          // not at it, "done" once it is over. No need to ask the part with E.
+          float left = Eyes().Progress();
+          if (left < 0) {
+            // The figure may show a moment after the name: a second look before giving up.
+            Frames(6);
+            if (Eyes().Hovered() == name) left = Eyes().Progress();
+          }
+          if (left < kDoneShare) {
             settled.insert(name);
             continue;
           }
@@ -921,10 +945,23 @@ class Player {
           if (!AskedFor(InteractRound(), "Replacement Tool")) break;
         }
       }
-      Phase("sanding");
-      SprayRound(Work::Sanding);
-      Phase("painting");
-      SprayRound(Work::Painting);
+      // After the first round a tool is only taken up again when a part asked for it (in
+      // either mode the parts answer E with the tool their task needs), or when the part still
+      // to work gave no answer: every change of tools is a walk to the bench and back.
+      const bool unknown = !stillToWork_.empty() && !answers.contains(stillToWork_) &&
+                           !assembly.contains(stillToWork_);
+      const bool sanding = round == 0 || unknown || AskedFor(answers, "Sanding Tool") ||
+                           AskedFor(assembly, "Sanding Tool");
+      const bool painting =
+          sanding || AskedFor(answers, "Painting Gun") || AskedFor(assembly, "Painting Gun");
+      if (sanding) {
+        Phase("sanding");
+        SprayRound(Work::Sanding);
+      }
+      if (painting) {
+        Phase("painting");
+        SprayRound(Work::Painting);
+      }
       Phase("check");
       if (SeeWhatsLeftIsEmpty()) return;
     }
@@ -978,6 +1015,7 @@ class Player {
 
   // Presses "See What's Left" and looks round the tank for highlighted parts.
   bool SeeWhatsLeftIsEmpty() {
+    stillToWork_.clear();
     ApproachTank();
     ClickHandler("OnPressSeeWhatLeft");
     Frames(3);
@@ -986,6 +1024,7 @@ class Player {
     for (int step = 0; step < 4; ++step) {
       for (const Sighting& s : Eyes().Glance(40, 16, 12))
         if (s.tankPart && s.outlined) {
+          stillToWork_ = s.name;
           Note("still to work: " + s.name);
           return false;
         }
@@ -1006,9 +1045,13 @@ class Player {
   std::string order_;
   // The tool the player picked up and still holds, "" for none.
   std::string carrying_;
+  // A part See What's Left showed with work left, the last time it was pressed.
+  std::string stillToWork_;
   // The last walk round the tank found no part of it in sight.
   bool tankLost_ = false;
   int sensitivityAge_ = 0;
+  // The game has ended (quit): no frame runs any more.
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -1024,7 +1067,7 @@ int PlayAsPlayer(AsPlayerDevice& device, int orders, std::ostream& out) {
   int delivered = 0;
   p.WalkToTheMarkedArea();
   for (int order = 1; order <= orders; ++order) {
-    double start = p.Now();
+    double start = device.GameTime();
     if (!p.AcceptOrder()) break;
     p.WorkOrder();
     int before = 0, after = 0;
@@ -1037,14 +1080,14 @@ int PlayAsPlayer(AsPlayerDevice& device, int orders, std::ostream& out) {
     std::snprintf(line, sizeof line,
                   "AUTOPLAY order %d: %s paid %d (cash %d -> %d), game time %.1f s", order,
                   p.order().empty() ? "-" : p.order().c_str(), after - before, before, after,
-                  p.Now() - start);
+                  device.GameTime() - start);
     out << line << "\n";
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   char summary[256];
   std::snprintf(summary, sizeof summary,
                 "AUTOPLAY orders delivered: %d, cash %d -> %d, game time %.1f s, wall time %.2f s",
-                delivered, cashStart, p.Eyes().Cash(), p.Now(), wall);
+                delivered, cashStart, p.Eyes().Cash(), device.GameTime(), wall);
   out << summary << "\n";
   out.flush();
   return delivered == orders ? 0 : 1;

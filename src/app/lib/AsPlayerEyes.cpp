@@ -17,6 +17,7 @@
 #include "game/restoration/TankPart.h"
 #include "game/ui/UIController.h"
 #include "platform/outline/Outline.h"
+#include "platform/painting/PaintableTextureComponent.h"
 
 namespace app {
 
@@ -33,6 +34,29 @@ void Angles(const engine::Transform& camera, engine::Vector3 dir, float& yaw, fl
   yaw = std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg;
   pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) *
           engine::Mathf::Rad2Deg;
+}
+
+// Whether the overlay of the part's mesh shows the spot at `point` (world frame, with its
+// outward normal) finished for its stage: what the player sees there, rust or bare metal,
+// unpainted or painted. A mask not worked out yet is only the look the part came in with.
+bool LooksFinished(const engine::GameObject& mesh, const engine::Vector3& point,
+                   const engine::Vector3& normal) {
+  auto* overlay = mesh.GetComponent<platform::painting::PaintableTextureComponent>();
+  const platform::painting::PaintableTexture* mask = overlay ? overlay->texture() : nullptr;
+  const platform::painting::SurfaceProjection* surface = overlay ? overlay->surface() : nullptr;
+  if (!mask || !surface || !mask->built()) return false;
+  const engine::Transform& t = mesh.transform();
+  const engine::Vector3 scale = t.lossyScale();
+  engine::Vector3 n = engine::Quaternion::Inverse(t.rotation()) * normal;
+  n = {n.x * scale.x, n.y * scale.y, n.z * scale.z};
+  const engine::Vector2 uv = surface->ToUv(t.worldToLocalMatrix().MultiplyPoint(point), n);
+  const int x =
+      std::clamp(static_cast<int>(uv.x * static_cast<float>(mask->width())), 0, mask->width() - 1);
+  const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(mask->height())), 0,
+                           mask->height() - 1);
+  const bool opaque = mask->Pixel(x, y).a >= platform::painting::PaintableTexture::kCoverageCutoff;
+  return mask->stage() == platform::painting::PaintableTexture::Stage::RustRemoval ? !opaque
+                                                                                   : opaque;
 }
 
 }  // namespace
@@ -68,6 +92,15 @@ Sighting AsPlayerEyes::Look(const engine::Camera& camera, float sx, float sy,
                             float maxDistance) const {
   engine::Ray ray = camera.ScreenPointToRay(engine::Vector2{sx, sy});
   return Cast(camera, ray.origin, ray.direction, maxDistance);
+}
+
+void AsPlayerEyes::ViewAngles(float heading, float elevation, float& yaw, float& pitch) const {
+  yaw = pitch = 0;
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera) return;
+  const float h = heading * engine::Mathf::Deg2Rad, e = elevation * engine::Mathf::Deg2Rad;
+  Angles(camera->transform(), {std::sin(h) * std::cos(e), std::sin(e), std::cos(h) * std::cos(e)},
+         yaw, pitch);
 }
 
 std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span, int n,
@@ -109,6 +142,7 @@ Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3&
       s.interactable = s.tankPart = true;
       auto* outline = o.GetComponent<platform::outline::Outline>();
       s.outlined = outline && outline->enabled();
+      s.finished = LooksFinished(hit->collider->gameObject(), hit->point, hit->normal);
       break;
     }
     if (o.GetComponent<game::Tool>() || o.GetComponent<game::Computer>()) {

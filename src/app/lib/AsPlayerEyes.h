@@ -30,6 +30,10 @@ struct Sighting {
   bool tankPart = false;
   // Shown with its outline (hovered, or picked out by "See What's Left").
   bool outlined = false;
+  // The spot of a part's surface looks finished for the stage it is in: bare metal where the
+  // rust was ground off, a full coat once painted. False where it shows work left, and where
+  // the part shows no worked surface (nothing sprayed on it yet looks as it came in).
+  bool finished = false;
 };
 
 // The hovered object's name plate read apart: the name, and the figure shown beside it while a
@@ -57,6 +61,10 @@ class AsPlayerEyes {
   // the spot `yaw`, `pitch` degrees from the centre.
   std::vector<Sighting> GlanceAt(float yaw, float pitch, float span, int n,
                                  float maxDistance = 30) const;
+
+  // Where the direction (heading, elevation) shows on the screen now, as degrees from the
+  // view's centre (right and up positive), as Sighting's yaw and pitch.
+  void ViewAngles(float heading, float elevation, float& yaw, float& pitch) const;
 
   // The hovered object's name plate as shown, "" while it is hidden.
   std::string Plate() const;

@@ -39,6 +39,9 @@ class PaintableTextureComponent : public engine::Behaviour {
 
   // Null until configured.
   PaintableTexture* texture() const { return texture_.get(); }
+  // The shape the mask is wrapped on (null until configured): where a spot of the surface shows
+  // on the overlay.
+  const SurfaceProjection* surface() const { return surface_ ? &*surface_ : nullptr; }
   // The mask's image (null until configured).
   std::shared_ptr<engine::Texture2D> overlay() const;
 
