@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/lib/AsPlayerDevice.h"
@@ -124,13 +126,22 @@ class Player {
     const engine::Vector2 centre{static_cast<float>(E().screenWidth()) / 2,
                                  static_cast<float>(E().screenHeight()) / 2};
     if (looking_) d_.Mouse(MouseButton::Right, false, centre);
-    for (int frame = 0; frame < 60 * 60 && d_.AdShowing(close, canClose); ++frame) {
-      if (canClose && frame % 30 == 0) {
+    // The ad counts down in real time: it is watched with the game going at its own pace, as a
+    // person sees it, not with minutes of play running by unseen behind it.
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    auto frame = [&] {
+      if (!d_.Frame()) return false;
+      std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * ++frames / 60));
+      return true;
+    };
+    for (int n = 0; n < 60 * 60 && d_.AdShowing(close, canClose); ++n) {
+      if (canClose && n % 30 == 0) {
         d_.Mouse(MouseButton::Left, true, close);
-        if (!d_.Frame()) return;
+        if (!frame()) return;
         d_.Mouse(MouseButton::Left, false, close);
       }
-      if (!d_.Frame()) return;
+      if (!frame()) return;
     }
     for (KeyCode k : held_) d_.Key(k, true);
     if (looking_) d_.Mouse(MouseButton::Right, true, centre);
@@ -598,36 +609,70 @@ class Player {
     };
     float lap = 0;
     for (int stop = 0; stop < 30 && std::fabs(lap) < 380 && !tankLost_; ++stop) {
-      std::set<std::string> tried;
-      for (int guard = 0; guard < 12; ++guard) {
-        auto parts = PartsInView(40, 16, kReach + 0.4f);
-        const Sighting* pick = nullptr;
-        for (const auto& [name, sightings] : parts) {
-          if (final(name) || tried.contains(name)) continue;
-          for (const Sighting& s : sightings)
-            if (!pick || std::hypot(s.yaw, s.pitch) < std::hypot(pick->yaw, pick->pitch)) pick = &s;
-        }
-        if (!pick) break;
-        std::string name = pick->name;
-        tried.insert(name);
-        AimAt(pick->heading, pick->elevation);
-        Frames(2);
-        std::string hovered = Eyes().Hovered();
-        if (hovered != name) continue;  // out of reach or behind another part from here
-        std::string answer = InteractAndRead();
-        if (answer == kNothingHovered) continue;
-        answers[name] = answer;
-        if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
-        // A part taken off or put back moves: let it go before looking again.
-        if (answer.empty()) Wait(0.6);
-      }
-      Looking(false);
+      InteractHere(answers, final);
       // A little farther out than for spraying, parts on top show over the edges, and parts
       // in the middle (a turret's hatch) are still within the view ray's reach.
       lap += Orbit(2.0f, kWorkDistance);
     }
     Looking(false);
     return answers;
+  }
+
+  // Interacts once with every part in reach from here that `done` does not rule out, nearest
+  // the crosshair first; the HUD's answers go into `answers`.
+  void InteractHere(std::map<std::string, std::string>& answers,
+                    const std::function<bool(const std::string&)>& done) {
+    std::set<std::string> tried;
+    for (int guard = 0; guard < 12; ++guard) {
+      auto parts = PartsInView(40, 16, kReach + 0.4f);
+      const Sighting* pick = nullptr;
+      for (const auto& [name, sightings] : parts) {
+        if (done(name) || tried.contains(name)) continue;
+        for (const Sighting& s : sightings)
+          if (!pick || std::hypot(s.yaw, s.pitch) < std::hypot(pick->yaw, pick->pitch)) pick = &s;
+      }
+      if (!pick) break;
+      std::string name = pick->name;
+      tried.insert(name);
+      AimAt(pick->heading, pick->elevation);
+      Frames(2);
+      std::string hovered = Eyes().Hovered();
+      if (hovered != name) continue;  // out of reach or behind another part from here
+      std::string answer = InteractAndRead();
+      if (answer == kNothingHovered) continue;
+      answers[name] = answer;
+      if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
+      // A part taken off or put back moves: let it go before looking again.
+      if (answer.empty()) Wait(0.6);
+    }
+    Looking(false);
+  }
+
+  // Parts taken off wait on the parts rack in front of the bay once repaired; those the walk
+  // round the tank did not put back are put back from there, walking along the rack.
+  void AssembleFromTheRack(std::map<std::string, std::string>& assembly) {
+    for (const auto& [name, answer] : assembly)
+      if (answer.empty()) offTheTank_.erase(name);
+    const std::set<std::string> missing = offTheTank_;
+    if (missing.empty()) return;
+    if (!WalkUpTo("Parts Rack Front", 1.8f)) {
+      Note("cannot find the parts rack");
+      return;
+    }
+    auto done = [&](const std::string& name) {
+      return !missing.contains(name) || assembly.contains(name);
+    };
+    // From where the rack was reached: along it one way, then back past the start the other.
+    const int steps[] = {0, -1, -1, 3, 1, 1};
+    for (int step : steps) {
+      if (step) WalkFor(0, step > 0 ? 1 : -1, 1.2 * std::abs(step));
+      InteractHere(assembly, done);
+      bool all = true;
+      for (const std::string& name : missing) all &= assembly.contains(name);
+      if (all) break;
+    }
+    for (const auto& [name, answer] : assembly)
+      if (answer.empty()) offTheTank_.erase(name);
   }
 
   bool RepairInStorage() {
@@ -810,6 +855,9 @@ class Player {
         line.push_back(spot);
       }
       flush();
+      if (std::getenv("TW_ASPLAYER_DEBUG"))
+        Note("sweep " + name + " pass " + std::to_string(pass) + ": " +
+             std::to_string(path.size()) + " spots of " + std::to_string(it->second.size()));
       for (const Sighting& spot : path) {
         AimAt(spot.heading, spot.elevation, 1);
         Frames(kFramesPerCell);
@@ -936,6 +984,9 @@ class Player {
       Phase("assembly");
       ClickHandler("OnOressAssembly");
       auto assembly = InteractRound();
+      for (const auto& [name, answer] : answers)
+        if (answer.empty()) offTheTank_.insert(name);
+      AssembleFromTheRack(assembly);
       if (AskedFor(answers, "Replacement Tool") || AskedFor(assembly, "Replacement Tool")) {
         Phase("replacement");
         // The spare parts crate hands out one replacement tool a visit to the workshop.
@@ -1045,6 +1096,8 @@ class Player {
   std::string order_;
   // The tool the player picked up and still holds, "" for none.
   std::string carrying_;
+  // Parts this player took off the tank and has not seen put back yet.
+  std::set<std::string> offTheTank_;
   // A part See What's Left showed with work left, the last time it was pressed.
   std::string stillToWork_;
   // The last walk round the tank found no part of it in sight.

@@ -40,16 +40,24 @@ void Angles(const engine::Transform& camera, engine::Vector3 dir, float& yaw, fl
 // outward normal) finished for its stage: what the player sees there, rust or bare metal,
 // unpainted or painted. A mask not worked out yet is only the look the part came in with.
 bool LooksFinished(const engine::GameObject& mesh, const engine::Vector3& point,
-                   const engine::Vector3& normal) {
+                   const engine::Vector3& normal, std::vector<MeshFrame>& frames) {
   auto* overlay = mesh.GetComponent<platform::painting::PaintableTextureComponent>();
   const platform::painting::PaintableTexture* mask = overlay ? overlay->texture() : nullptr;
   const platform::painting::SurfaceProjection* surface = overlay ? overlay->surface() : nullptr;
   if (!mask || !surface || !mask->built()) return false;
+  // A glance sees the same few meshes over and over: their frames are worked out once.
   const engine::Transform& t = mesh.transform();
-  const engine::Vector3 scale = t.lossyScale();
-  engine::Vector3 n = engine::Quaternion::Inverse(t.rotation()) * normal;
-  n = {n.x * scale.x, n.y * scale.y, n.z * scale.z};
-  const engine::Vector2 uv = surface->ToUv(t.worldToLocalMatrix().MultiplyPoint(point), n);
+  auto frame = std::find_if(frames.begin(), frames.end(), [&](const MeshFrame& f) {
+    return f.mesh == &mesh && f.version == t.version();
+  });
+  if (frame == frames.end()) {
+    frames.push_back({&mesh, t.version(), t.worldToLocalMatrix(),
+                      engine::Quaternion::Inverse(t.rotation()), t.lossyScale()});
+    frame = frames.end() - 1;
+  }
+  engine::Vector3 n = frame->inverseRotation * normal;
+  n = {n.x * frame->scale.x, n.y * frame->scale.y, n.z * frame->scale.z};
+  const engine::Vector2 uv = surface->ToUv(frame->worldToLocal.MultiplyPoint(point), n);
   const int x =
       std::clamp(static_cast<int>(uv.x * static_cast<float>(mask->width())), 0, mask->width() - 1);
   const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(mask->height())), 0,
@@ -142,7 +150,7 @@ Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3&
       s.interactable = s.tankPart = true;
       auto* outline = o.GetComponent<platform::outline::Outline>();
       s.outlined = outline && outline->enabled();
-      s.finished = LooksFinished(hit->collider->gameObject(), hit->point, hit->normal);
+      s.finished = LooksFinished(hit->collider->gameObject(), hit->point, hit->normal, frames_);
       break;
     }
     if (o.GetComponent<game::Tool>() || o.GetComponent<game::Computer>()) {

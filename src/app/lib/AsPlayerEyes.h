@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -44,6 +47,15 @@ struct NamePlate {
   float left = -1;
 };
 NamePlate SplitPlate(const std::string& plate);
+
+// A part mesh's frame as seen once, kept while its transform stays as it was.
+struct MeshFrame {
+  const engine::GameObject* mesh = nullptr;
+  std::uint64_t version = 0;
+  engine::Matrix4x4 worldToLocal;
+  engine::Quaternion inverseRotation;
+  engine::Vector3 scale;
+};
 
 // What the as-player bot knows about the game: only what the screen shows a player. The view is
 // seen as a grid of rays through the screen (the first surface each pixel shows); the heads-up
@@ -92,6 +104,8 @@ class AsPlayerEyes {
                 const engine::Vector3& direction, float maxDistance) const;
 
   engine::Engine& engine_;
+  // The world-to-local frames of the part meshes seen so far (see LooksFinished).
+  mutable std::vector<MeshFrame> frames_;
 };
 
 }  // namespace app
