@@ -136,7 +136,6 @@ void AdView::Draw(UiRenderer& ui) const {
     ui.Rect(form->answerButton, kInterstitial);
     ui.Label("Consent", form->answerButton, 18 * d, engine::Color::white(), true);
   }
-  ui.Flush();
 }
 
 }  // namespace app

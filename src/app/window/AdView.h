@@ -23,6 +23,7 @@ class AdView {
   // Reads what is on screen now. When a modal overlay comes up, the game's held fingers are
   // cancelled: the overlay takes the pointer, as a native ad view does on a phone.
   void Update(engine::Engine& engine, int width, int height);
+  // Adds the ads' quads to the UI renderer's batch; the caller flushes it.
   void Draw(UiRenderer& ui) const;
 
   // A pointer event in screen pixels; true when the ads took it (the game must not see it).

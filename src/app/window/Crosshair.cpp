@@ -28,7 +28,6 @@ void DrawCrosshair(UiRenderer& ui, engine::Engine& engine, int width, int height
   };
   cross(1, outline);
   cross(0, fill);
-  ui.Flush();
 }
 
 }  // namespace app

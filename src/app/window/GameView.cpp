@@ -15,6 +15,8 @@ void GameView::Draw(engine::Engine& engine, int width, int height) {
   ui_.Draw(engine, width, height);
   DrawCrosshair(ui_, engine, width, height);
   ads_.Draw(ui_);
+  // The cross and the ads go out in one draw.
+  ui_.Flush();
 }
 
 }  // namespace app

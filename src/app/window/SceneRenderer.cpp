@@ -21,7 +21,10 @@ namespace {
 // and a highlight whose size and strength follow the material's smoothness. Fog is worked out
 // per vertex (its exponential would be the costliest line of the fragment shader on a software
 // renderer) from the view depth, and interpolated: over the workshop's distances the curve is
-// smooth enough for that.
+// smooth enough for that. A software renderer (a browser's WebGL often is one) runs every
+// line of the fragment shader for every pixel, so what a draw shares is worked out once: a plain
+// surface's highlight exponent and strength come with the draw, and the half vector's length
+// only scales its dot product with the normal.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -71,6 +74,10 @@ uniform vec3 uEye;
 // x: smoothness; y: 1 when this is a rust mask over a worn look (its opaque texels are rust,
 // its half-transparent ones metal the sander laid bare); z: 1 when shadows are on.
 uniform vec3 uSurface;
+#ifdef PLAIN
+// The highlight's exponent and strength for the draw's smoothness.
+uniform vec2 uHighlight;
+#endif
 uniform sampler2DShadow uShadowMap;
 #if defined(TEXTURED) || defined(OVERLAID)
 uniform sampler2D uTex;
@@ -80,7 +87,7 @@ uniform vec4 uOverlayColor;
 #endif
 out vec4 frag;
 void main() {
-  vec3 n = normalize(vNormal);
+  vec3 n = vNormal * inversesqrt(dot(vNormal, vNormal));
   if (!gl_FrontFacing) n = -n;
   float gloss = uSurface.x;
 #if defined(OVERLAID)
@@ -102,13 +109,19 @@ void main() {
   // The hardware compares the four nearest texels and blends them: a filtered edge.
   float shadow = (uSurface.z > 0.5 && lit > 0.0 && vShadow.z < 1.0)
                      ? texture(uShadowMap, vShadow) : 1.0;
-  vec3 v = normalize(uEye - vWorld);
-  vec3 h = normalize(l + v);
+  vec3 view = uEye - vWorld;
+  vec3 halfway = l + view * inversesqrt(dot(view, view));
+  float facing = max(dot(n, halfway) * inversesqrt(dot(halfway, halfway)), 0.0);
+#ifdef PLAIN
+  vec2 highlight = uHighlight;
+#else
   float power = exp2(2.0 + 7.0 * gloss);
-  float spec = pow(max(dot(n, h), 0.0), power) * gloss * gloss * (power + 8.0) * 0.04;
+  vec2 highlight = vec2(power, gloss * gloss * (power + 8.0) * 0.04);
+#endif
+  float spec = pow(facing, highlight.x) * highlight.y;
   vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y);
   vec3 c = base.rgb * (ambient + uLightColor * (lit * shadow)) +
-           uLightColor * (spec * shadow * step(0.0, lit)) + uEmission;
+           uLightColor * (spec * shadow) + uEmission;
   frag = vec4(mix(uFogColor, c, vFog), base.a);
 }
 )";
@@ -213,6 +226,7 @@ bool SceneRenderer::LitProgram::Build(const char* variant, std::string& error) {
   emission = shader.Uniform("uEmission");
   fog = shader.Uniform("uFog");
   fogColor = shader.Uniform("uFogColor");
+  highlight = shader.Uniform("uHighlight");
   shader.Use();
   glUniform1i(shader.Uniform("uTex"), 0);
   glUniform1i(shader.Uniform("uShadowMap"), 1);
@@ -233,8 +247,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!textured_.Build("#define TEXTURED 1\n", error) || !plain_.Build("", error) ||
-      !overlaid_.Build("#define OVERLAID 1\n", error))
+  if (!textured_.Build("#define TEXTURED 1\n", error) ||
+      !plain_.Build("#define PLAIN 1\n", error) || !overlaid_.Build("#define OVERLAID 1\n", error))
     return false;
   if (!flat_.Build(kFlatVertex, kFlatFragment, error)) return false;
   flatViewProj_ = flat_.Uniform("uViewProj");
@@ -475,6 +489,11 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
       if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
       glUniform3f(program->surface, item.smoothness, item.rustMask ? 1.0f : 0.0f,
                   shadowsOn_ ? 1.0f : 0.0f);
+      if (program == &plain_) {
+        const float power = std::exp2(2.0f + 7.0f * item.smoothness);
+        glUniform2f(program->highlight, power,
+                    item.smoothness * item.smoothness * (power + 8.0f) * 0.04f);
+      }
     }
     glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;

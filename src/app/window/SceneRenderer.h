@@ -72,7 +72,7 @@ class SceneRenderer {
     GlShader shader;
     GLint viewProj = -1, model = -1, color = -1, texST = -1, lightDir = -1, lightColor = -1,
           sky = -1, ground = -1, eye = -1, surface = -1, shadowMatrix = -1, overlayColor = -1,
-          emission = -1, fog = -1, fogColor = -1;
+          emission = -1, fog = -1, fogColor = -1, highlight = -1;
     // `variant`: the preprocessor lines choosing it.
     bool Build(const char* variant, std::string& error);
   };

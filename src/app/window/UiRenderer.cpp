@@ -24,16 +24,23 @@ namespace app {
 
 namespace {
 
+// Images and text go in the same draw: each vertex says which of the two textures its quad
+// shows (0: the image's, tinted; 1: the font atlas, whose red channel is the glyph's coverage).
+// A draw costs far more than a pixel in a browser's WebGL, and labels sit on images all over
+// the screen.
 const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aText;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vText;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vText = aText;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -42,12 +49,14 @@ const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+flat in float vText;
 uniform sampler2D uTex;
-uniform int uMode;
+uniform sampler2D uFont;
 out vec4 frag;
 void main() {
   vec4 t = texture(uTex, vUv);
-  frag = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+  vec4 glyph = texture(uFont, vUv);
+  frag = vText > 0.5 ? vec4(vColor.rgb, vColor.a * glyph.r) : vColor * t;
 }
 )";
 
@@ -118,9 +127,9 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::Init(std::string& error) {
   if (!shader_.Build(kVertex, kFragment, error)) return false;
   screenUniform_ = shader_.Uniform("uScreen");
-  modeUniform_ = shader_.Uniform("uMode");
   shader_.Use();
   glUniform1i(shader_.Uniform("uTex"), 0);
+  glUniform1i(shader_.Uniform("uFont"), 1);
   const FontAtlas::SystemFonts fonts = FontAtlas::FindSystemFonts();
   if (fonts.arabicMissing)
     std::fprintf(stderr, "tankworks: %s\n", FontAtlas::kArabicMissingMessage);
@@ -138,6 +147,9 @@ bool UiRenderer::Init(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(4 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(8 * sizeof(float)));
   glBindVertexArray(0);
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -148,16 +160,20 @@ bool UiRenderer::Init(std::string& error) {
 
 GLuint UiRenderer::TextureFor(const std::shared_ptr<engine::Texture2D>& texture) {
   if (!texture) return white_;
+  // An upload binds the texture on the active unit; Flush binds each batch's own before it draws.
   bool uploaded = false;
-  GLuint id = textures_.Get(texture, uploaded);
-  if (uploaded) boundTexture_ = 0;  // the upload rebound GL_TEXTURE_2D
-  return id;
+  return textures_.Get(texture, uploaded);
 }
 
 void UiRenderer::Bind(GLuint texture, int mode) {
-  if (texture == boundTexture_ && mode == boundMode_) return;
-  Flush();
-  boundTexture_ = texture;
+  // Only a change of the texture that quads of this kind in the batch show ends the batch.
+  GLuint& bound = mode == 1 ? boundFont_ : boundTexture_;
+  bool& pending = mode == 1 ? pendingText_ : pendingImages_;
+  if (texture != bound) {
+    if (pending) Flush();
+    bound = texture;
+  }
+  pending = true;
   boundMode_ = mode;
 }
 
@@ -165,9 +181,11 @@ void UiRenderer::Flush() {
   if (vertices_.empty()) return;
   shader_.Use();
   glUniform2f(screenUniform_, static_cast<float>(width_), static_cast<float>(height_));
-  glUniform1i(modeUniform_, boundMode_);
+  // A kind of quad the batch does not hold samples the white texture: the other may be gone.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, pendingText_ && boundFont_ ? boundFont_ : white_);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, boundTexture_ ? boundTexture_ : white_);
+  glBindTexture(GL_TEXTURE_2D, pendingImages_ && boundTexture_ ? boundTexture_ : white_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
@@ -175,6 +193,7 @@ void UiRenderer::Flush() {
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   glBindVertexArray(0);
   vertices_.clear();
+  pendingText_ = pendingImages_ = false;
 }
 
 void UiRenderer::SetClip(const std::optional<engine::Rect>& clip) {
@@ -194,8 +213,9 @@ void UiRenderer::SetClip(const std::optional<engine::Rect>& clip) {
 
 void UiRenderer::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, engine::Color c) {
-  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
-      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+  const float text = boundMode_ == 1 ? 1.0f : 0.0f;
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, text}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, text},
+      d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, text}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, text};
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 

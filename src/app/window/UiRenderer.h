@@ -38,6 +38,7 @@ class UiRenderer {
   bool Init(std::string& error);
   void Draw(engine::Engine& engine, int width, int height);
   // Extra quads the front end adds after the UI (simulated ads); screen pixels, lower-left origin.
+  // They are drawn at the next Flush (Draw flushes what it added itself).
   void Rect(const engine::Rect& r, engine::Color c);
   void Label(const std::string& text, const engine::Rect& r, float pixelSize, engine::Color c,
              bool centred);
@@ -57,9 +58,11 @@ class UiRenderer {
  private:
   struct Vertex {
     float x, y, u, v, r, g, b, a;
+    float text = 0;  // 1: a glyph from the font atlas
   };
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             engine::Color c);
+  // `mode` 0: an image quad showing `texture`; 1: a glyph quad from the font atlas `texture`.
   void Bind(GLuint texture, int mode);
   // Scissor for rect masks; a change draws what was batched under the previous one.
   void SetClip(const std::optional<engine::Rect>& clip);
@@ -71,9 +74,12 @@ class UiRenderer {
   GlShader shader_;
   FontAtlas font_;
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
-  GLint screenUniform_ = -1, modeUniform_ = -1;
-  GLuint boundTexture_ = 0;
+  GLint screenUniform_ = -1;
+  // The batch's image texture and font atlas (0: the white one), and the kind of quad added.
+  GLuint boundTexture_ = 0, boundFont_ = 0;
   int boundMode_ = 0;
+  // Whether the batch holds image quads, glyph quads.
+  bool pendingImages_ = false, pendingText_ = false;
   std::optional<engine::Rect> clip_;
   int width_ = 1, height_ = 1;
   std::vector<Vertex> vertices_;

@@ -236,4 +236,23 @@ TEST_F(SceneRender, FogFadesFarSurfacesToTheFogColour) {
   EXPECT_GT(farPx.b, 200);
 }
 
+TEST_F(SceneRender, SmoothPlainSurfacesShineWhereTheSunGlancesOffThemRoughOnesDoNot) {
+  // The sun shines from behind the camera: each box's face sends its light straight back.
+  auto e = Scene([&](engine::Engine& en) {
+    Camera(en, {0, 0, 0}, 0.3f);
+    Box(en, "Rough", {0.5f, 0.5f, 0.5f}, {-0.6f, 0, 3}, {0.5f, 0, 0})
+        ->sharedMaterial()
+        ->setSmoothness(0);
+    Box(en, "Smooth", {0.5f, 0.5f, 0.5f}, {0.6f, 0, 3}, {0.5f, 0, 0})
+        ->sharedMaterial()
+        ->setSmoothness(0.9f);
+  });
+  Frame f = Draw(view, *e);
+  const auto rough = f.At(width() / 2 - 150, height() / 2);
+  const auto smooth = f.At(width() / 2 + 150, height() / 2);
+  EXPECT_GT(rough.r, 60) << "lit red";
+  EXPECT_LT(rough.g, 30) << "no highlight on a rough face";
+  EXPECT_GT(smooth.g, 150) << "the sun's white highlight on a smooth face";
+}
+
 }  // namespace

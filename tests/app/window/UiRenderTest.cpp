@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WindowTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -121,6 +125,47 @@ TEST_F(UiRender, RichTextLabelIsDrawnWithoutItsTagsInTheTaggedColour) {
   Frame plain = Draw(view, *e);
   EXPECT_EQ(count(plain, green), 0);
   EXPECT_GT(count(plain, red), count(tagged, green) * 2);
+}
+
+TEST_F(UiRender, SpritesPlainImagesAndLabelsDrawnInOneBatchEachShowTheirOwn) {
+  // Both sprites are new: the blue one is uploaded while the green quad waits in the batch.
+  auto sprite = [](const char* name, engine::Color32 c) {
+    return engine::Sprite::Create(engine::Texture2D::Create(4, 4, name, c), name);
+  };
+  auto* green = Image("Green", canvas, {100, 100}, {-300, 0}, {1, 1, 1, 1});
+  green->sprite = sprite("Green", {0, 255, 0, 255});
+  auto* blue = Image("Blue", canvas, {100, 100}, {300, 0}, {1, 1, 1, 1});
+  blue->sprite = sprite("Blue", {0, 0, 255, 255});
+  auto* o = e->CreateGameObject("Label", &canvas->transform());
+  o->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150},
+                                                {400, 100});
+  auto* label = o->AddComponent<engine::TextMeshPro>();
+  label->color = {1, 0, 0, 1};
+  label->fontSize = 60;
+  label->text = "WWW";
+  auto* yellow = Image("Yellow", canvas, {100, 100}, {0, 0}, {1, 1, 0, 1});
+  e->Step(1.0 / 60.0);
+  const Frame f = Draw(view, *e);
+  auto centre = [&f](const engine::Image* image) {
+    const engine::Rect r = image->rectTransform()->GetScreenRect();
+    return f.At(r.center().x, r.center().y);
+  };
+  EXPECT_EQ(centre(green), (engine::Color32{0, 255, 0, 255}));
+  EXPECT_EQ(centre(yellow), (engine::Color32{255, 255, 0, 255}));
+  EXPECT_EQ(centre(blue), (engine::Color32{0, 0, 255, 255}));
+  // The label is glyphs in its colour, not its quads filled: most of the box round the ink of
+  // three W's is background.
+  const engine::Rect r = o->GetComponent<engine::RectTransform>()->GetScreenRect();
+  int ink = 0, x0 = f.width, x1 = -1, y0 = f.height, y1 = -1;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) {
+      const engine::Color32 c = f.At(x, y);
+      if (c.r < 200 || c.g > 40 || c.b > 40) continue;
+      ++ink;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(ink, 300);
+  EXPECT_LT(ink, (x1 - x0 + 1) * (y1 - y0 + 1) * 6 / 10);
 }
 
 }  // namespace
