@@ -342,8 +342,9 @@ class Player {
     while (Now() < end) {
       AsPlayerEyes eyes = Eyes();
       Sighting centre = eyes.Centre();
+      // Hovered is in reach of E: near enough, even where a bench keeps the feet further off.
       if (!toLandmark && eyes.Hovered() == name && centre.name == name &&
-          centre.distance <= distance) {
+          centre.distance <= std::max(distance, kReach)) {
         Walk(0, 0);
         Looking(false);
         return true;
