@@ -33,9 +33,11 @@ bool SetUpGame(engine::Engine& engine, const CommandLine& cl, std::string& error
     sdk = *loaded;
   } else {
     sdk.seed = cl.seed;
-    // Without a window the frames run faster than real time: the simulators follow the game's
-    // frames instead of the clock, so a headless run replays exactly from its seed.
-    if (!cl.NeedsWindow()) sdk.delivery = platform::sdk::SdkDelivery::Manual;
+    // Without a window, and in the window the as-player bot steps as fast as it can, the frames
+    // run faster than real time: the simulators follow the game's frames instead of the clock,
+    // so such a run replays exactly from its seed (on the clock, an ad shown for a few real
+    // seconds would last a different share of the game on every run).
+    if (!cl.NeedsWindow() || cl.asPlayer) sdk.delivery = platform::sdk::SdkDelivery::Manual;
   }
 #ifdef __EMSCRIPTEN__
   // A page has no threads: the simulators answer on the main thread, between frames.
