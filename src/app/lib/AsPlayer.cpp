@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/lib/AsPlayerDevice.h"
@@ -126,22 +125,13 @@ class Player {
     const engine::Vector2 centre{static_cast<float>(E().screenWidth()) / 2,
                                  static_cast<float>(E().screenHeight()) / 2};
     if (looking_) d_.Mouse(MouseButton::Right, false, centre);
-    // The ad counts down in real time: it is watched with the game going at its own pace, as a
-    // person sees it, not with minutes of play running by unseen behind it.
-    const auto start = std::chrono::steady_clock::now();
-    int frames = 0;
-    auto frame = [&] {
-      if (!d_.Frame()) return false;
-      std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * ++frames / 60));
-      return true;
-    };
-    for (int n = 0; n < 60 * 60 && d_.AdShowing(close, canClose); ++n) {
-      if (canClose && n % 30 == 0) {
+    for (int frame = 0; frame < 60 * 60 && d_.AdShowing(close, canClose); ++frame) {
+      if (canClose && frame % 30 == 0) {
         d_.Mouse(MouseButton::Left, true, close);
-        if (!frame()) return;
+        if (!d_.Frame()) return;
         d_.Mouse(MouseButton::Left, false, close);
       }
-      if (!frame()) return;
+      if (!d_.Frame()) return;
     }
     for (KeyCode k : held_) d_.Key(k, true);
     if (looking_) d_.Mouse(MouseButton::Right, true, centre);
