@@ -199,6 +199,29 @@ void SetMatrix(GLint location, const engine::Matrix4x4& m) {
   glUniformMatrix4fv(location, 1, GL_TRUE, &m.m[0][0]);
 }
 
+// Whether the mesh's bounding sphere lies wholly outside one of the six planes of the view
+// (those of clip space, -w <= x, y, z <= w, taken back through `viewProj`). Anything that may
+// touch the view is kept.
+bool OutsideView(const engine::Matrix4x4& viewProj, const engine::Matrix4x4& model,
+                 const engine::Vector3& centre, float radius) {
+  const engine::Vector3 c = model.MultiplyPoint(centre);
+  float scale = 0;
+  for (int col = 0; col < 3; ++col)
+    scale = std::max(
+        scale, engine::Vector3{model.m[0][col], model.m[1][col], model.m[2][col]}.magnitude());
+  const float reach = radius * scale;
+  const auto& m = viewProj.m;
+  for (int axis = 0; axis < 3; ++axis)
+    for (const float side : {1.0f, -1.0f}) {
+      const engine::Vector3 n{m[3][0] + side * m[axis][0], m[3][1] + side * m[axis][1],
+                              m[3][2] + side * m[axis][2]};
+      const float d = m[3][3] + side * m[axis][3];
+      const float length = n.magnitude();
+      if (length > 0 && (engine::Vector3::Dot(n, c) + d) / length < -reach) return true;
+    }
+  return false;
+}
+
 float Determinant3(const engine::Matrix4x4& m) {
   return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
          m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
@@ -329,6 +352,15 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(const std::shared_ptr<engin
                         reinterpret_cast<const void*>(6 * sizeof(float)));
   glBindVertexArray(0);
   gpu.count = static_cast<GLsizei>(data.indices.size());
+  engine::Vector3 low, high;
+  for (std::size_t i = 0; i < data.positions.size(); ++i) {
+    const auto& p = data.positions[i];
+    low = i ? engine::Vector3{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)} : p;
+    high = i ? engine::Vector3{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)}
+             : p;
+  }
+  gpu.centre = (low + high) * 0.5f;
+  gpu.radius = (high - low).magnitude() * 0.5f;
   return meshes_[mesh.get()] = gpu;
 }
 
@@ -385,7 +417,8 @@ void SceneRenderer::BeginPass(const engine::Matrix4x4& viewProj) {
   }
 }
 
-void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers) {
+void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers,
+                                  const engine::Matrix4x4& viewProj) {
   opaque_.clear();
   blended_.clear();
   for (const engine::MeshRenderer* r : renderers) {
@@ -393,6 +426,7 @@ void SceneRenderer::DrawRenderers(const std::vector<const engine::MeshRenderer*>
     const engine::Vector3 origin{model.m[0][3], model.m[1][3], model.m[2][3]};
     const float distance = (origin - eye_).magnitude();
     const GpuMesh* mesh = &MeshFor(r->mesh());
+    if (OutsideView(viewProj, model, mesh->centre, mesh->radius)) continue;
     const bool mirrored = Determinant3(model) < 0;
     const auto& slots = r->drawnMaterials();
     const engine::Material* look = slots.empty() ? nullptr : slots[0].get();
@@ -768,7 +802,7 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
   const engine::Matrix4x4 view = camera->worldToCameraMatrix();
   const engine::Matrix4x4 viewProj = camera->projectionMatrix() * view;
   BeginPass(viewProj);
-  DrawRenderers(frame.world);
+  DrawRenderers(frame.world, viewProj);
   DrawParticles(frame.particles, viewProj);
   DrawOutlines(frame.outlines, viewProj, false, cameraTransform);
 
@@ -784,7 +818,7 @@ void SceneRenderer::Draw(engine::Engine& engine, int width, int height) {
     // length, and a tool that darkens whenever the player nears a wall reads as a fault.
     shadowsOn_ = false;
     BeginPass(close);
-    DrawRenderers(frame.viewModel);
+    DrawRenderers(frame.viewModel, close);
     DrawOutlines(frame.outlines, close, true, cameraTransform);
     viewModelDraws_ = drawCalls_ - before;
   }

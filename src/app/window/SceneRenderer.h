@@ -66,6 +66,9 @@ class SceneRenderer {
     std::weak_ptr<engine::Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    // A sphere round the vertices, in the mesh's own space.
+    engine::Vector3 centre;
+    float radius = 0;
   };
   // The lit program in its variants (plain, textured, look with overlay) and its uniforms.
   struct LitProgram {
@@ -103,7 +106,10 @@ class SceneRenderer {
   void Collect(engine::Engine& engine, const engine::Transform* cameraTransform, FrameObjects& out);
   // Sets the frame's shared uniforms (view, light, fog) on both lit programs.
   void BeginPass(const engine::Matrix4x4& viewProj);
-  void DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers);
+  // `viewProj` culls what lies wholly outside the view: a draw costs a software renderer even
+  // when it lights no pixel.
+  void DrawRenderers(const std::vector<const engine::MeshRenderer*>& renderers,
+                     const engine::Matrix4x4& viewProj);
   void DrawItems(const std::vector<Item>& items);
   void DrawParticles(const std::vector<const engine::ParticleSystem*>& systems,
                      const engine::Matrix4x4& viewProj);

@@ -255,4 +255,19 @@ TEST_F(SceneRender, SmoothPlainSurfacesShineWhereTheSunGlancesOffThemRoughOnesDo
   EXPECT_GT(smooth.g, 150) << "the sun's white highlight on a smooth face";
 }
 
+TEST_F(SceneRender, WhatLiesWhollyOutsideTheViewIsNotDrawnWhatReachesIntoItIs) {
+  auto e = Scene([&](engine::Engine& en) {
+    Camera(en, {0, 0, 0}, 0.3f);
+    Box(en, "Ahead", {0.5f, 0.5f, 0.5f}, {0, 0, 3}, {1, 1, 1});
+    Box(en, "Behind", {0.5f, 0.5f, 0.5f}, {2, 0, -3}, {1, 1, 1});
+    Box(en, "Far Above", {0.5f, 0.5f, 0.5f}, {0, 40, 3}, {1, 1, 1});
+    // Its centre is well off to the left; its right end is on screen.
+    Box(en, "Long", {20, 0.5f, 0.5f}, {-10.5f, -0.6f, 3}, {1, 1, 1});
+  });
+  Frame f = Draw(view, *e);
+  EXPECT_EQ(view.scene().drawCalls(), 2);
+  EXPECT_GT(f.At(width() / 2, height() / 2).r, 100) << "the box ahead";
+  EXPECT_GT(f.At(2, height() / 2 - 100).r, 100) << "the long box at the screen's left edge";
+}
+
 }  // namespace
