@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/lib/ScenarioRunner.h"
 #include "content/Game.h"
@@ -87,4 +90,23 @@ TEST(ControlsHint, FollowsTheInputThePlayerUses) {
             content::kDesktopControlsHint);
   EXPECT_EQ(ControlsLineIn(false, [](app::ScenarioRunner& r) { r.Do("frames 5"); }),
             content::kTouchControlsHint);
+}
+
+// The desktop's keys and mouse hold the on-screen stick, look pad and buttons with fingers of
+// their own: walking, looking and jumping with them keep the desktop's line.
+TEST(ControlsHint, TheDesktopsKeysAndMouseHoldingTheOnScreenControlsAreNoTouchScreen) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> plays = {
+      {"walking on W", {"hold-key W 1"}},
+      {"looking with the right button",
+       {"mouse-down right", "mouse-move 40 0", "frames 5", "mouse-up right", "frames 2"}},
+      {"jumping on J", {"hold-key J 0.5"}},
+  };
+  for (const auto& [what, commands] : plays) {
+    EXPECT_EQ(ControlsLineIn(true,
+                             [&commands](app::ScenarioRunner& r) {
+                               for (const std::string& c : commands) r.Do(c);
+                             }),
+              content::kDesktopControlsHint)
+        << what;
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
 
@@ -28,11 +29,11 @@ class DesktopControls {
   enum class MouseButton { Left, Right };
 
   // Fingers of the desktop controls, clear of the mouse (0) and of touch ids.
-  static constexpr int kStickFinger = 2001;
-  static constexpr int kLookFinger = 2002;
-  static constexpr int kSprayFinger = 2003;
-  static constexpr int kTapFinger = 2004;
-  static constexpr int kJumpFinger = 2005;
+  static constexpr int kStickFinger = engine::Input::kDesktopFingerBase + 1;
+  static constexpr int kLookFinger = engine::Input::kDesktopFingerBase + 2;
+  static constexpr int kSprayFinger = engine::Input::kDesktopFingerBase + 3;
+  static constexpr int kTapFinger = engine::Input::kDesktopFingerBase + 4;
+  static constexpr int kJumpFinger = engine::Input::kDesktopFingerBase + 5;
 
   explicit DesktopControls(engine::Engine& engine) : engine_(engine) {}
 

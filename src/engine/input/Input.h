@@ -23,6 +23,12 @@ namespace engine {
 class Input : public Subsystem {
  public:
   static constexpr int kMouseFinger = 0;
+  // Fingers from here up are held by a desktop's keys and mouse on the on-screen controls (the
+  // stick, the look pad, the buttons), not by a hand on a touch screen.
+  static constexpr int kDesktopFingerBase = 2000;
+  static constexpr bool IsHandOnScreen(int fingerId) {
+    return fingerId != kMouseFinger && fingerId < kDesktopFingerBase;
+  }
 
   explicit Input(Engine& engine) : Subsystem(engine) {}
 

@@ -25,8 +25,10 @@ void ControlsInUse::EndFrame() {
   if (!touchScreen) return;
   const engine::Input& input = engine().Get<engine::Input>();
   const auto& touches = input.touches();
+  // The keys and the mouse hold on-screen controls with fingers of their own: only a hand on
+  // the screen means a touch screen.
   if (std::any_of(touches.begin(), touches.end(), [](const engine::Touch& t) {
-        return t.fingerId != engine::Input::kMouseFinger;
+        return engine::Input::IsHandOnScreen(t.fingerId);
       })) {
     touchScreen = true;
   } else if (std::any_of(std::begin(kDesktopKeys), std::end(kDesktopKeys),
