@@ -78,6 +78,13 @@ const char* const kPlayerMessages[] = {
 
 const std::string kArabicName = "العربية";
 
+// The table's Arabic column (the number of languages when it has none).
+std::size_t ArabicColumn(const LanguageTableParse& parse) {
+  const auto& languages = parse.table.languages;
+  return static_cast<std::size_t>(std::find(languages.begin(), languages.end(), kArabicName) -
+                                  languages.begin());
+}
+
 TEST(BundledLanguageTable, IsACompleteTableWithArabicRightToLeft) {
   const LanguageTableParse parse = BundledTable();
   ASSERT_TRUE(parse.ok()) << parse.error;
@@ -108,10 +115,8 @@ TEST(BundledLanguageTable, IsACompleteTableWithArabicRightToLeft) {
 TEST(BundledLanguageTable, ArabicTextsAreInArabicScript) {
   const LanguageTableParse parse = BundledTable();
   ASSERT_TRUE(parse.ok());
-  const auto& languages = parse.table.languages;
-  const std::size_t arabic = static_cast<std::size_t>(
-      std::find(languages.begin(), languages.end(), kArabicName) - languages.begin());
-  ASSERT_LT(arabic, languages.size());
+  const std::size_t arabic = ArabicColumn(parse);
+  ASSERT_LT(arabic, parse.table.languages.size());
   for (const auto& [key, row] : parse.table.localizedTexts) {
     const std::string_view text = row.Text(arabic);
     // Every Arabic letter of the basic block is encoded with a lead byte of 0xD8 to 0xDB.
@@ -164,10 +169,8 @@ TEST(BundledLanguageTable, TranslatesEveryNameOfTheShippedTanks) {
 TEST(BundledLanguageTable, EveryArabicTextStartsWithAnArabicLetter) {
   const LanguageTableParse parse = BundledTable();
   ASSERT_TRUE(parse.ok());
-  const auto& languages = parse.table.languages;
-  const std::size_t arabic = static_cast<std::size_t>(
-      std::find(languages.begin(), languages.end(), kArabicName) - languages.begin());
-  ASSERT_LT(arabic, languages.size());
+  const std::size_t arabic = ArabicColumn(parse);
+  ASSERT_LT(arabic, parse.table.languages.size());
   const auto isArabicLetter = [](char32_t c) {
     return (c >= 0x0620 && c <= 0x064A) || (c >= 0x066E && c <= 0x06D3) ||
            (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
