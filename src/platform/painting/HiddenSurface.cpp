@@ -132,15 +132,31 @@ class Prober {
     return travelled;
   }
 
+  bool Clear(const Vector3& centre, float radius) {
+    for (engine::Collider* c :
+         world_.OverlapSphere(centre, radius, engine::kAllLayers, engine::QueryTriggers::Ignore)) {
+      if (!LeavesRoom(*c)) return false;
+    }
+    return true;
+  }
+
   // Room for the player's head at the eye and the body below it.
   bool HasRoom(const Vector3& eye) {
-    if (reach_.headRoom > 0) {
-      for (engine::Collider* c : world_.OverlapSphere(eye, reach_.headRoom, engine::kAllLayers,
-                                                      engine::QueryTriggers::Ignore)) {
-        if (!LeavesRoom(*c)) return false;
-      }
-    }
+    if (reach_.headRoom > 0 && !Clear(eye, reach_.headRoom)) return false;
     if (reach_.bodyBelowEye <= 0) return true;
+    if (reach_.bodyRadius > 0) {
+      // The capsule stands on the floor whatever the nozzle's slack: spheres along its centre
+      // line, closer together than their radius, so a fixed edge cannot slip between them.
+      const float bottom = reach_.eyeHeight - reach_.bodyBelowEye;
+      const float top = reach_.eyeHeight + reach_.headRoom - reach_.bodyRadius;
+      const int steps =
+          std::max(1, static_cast<int>(std::ceil((top - bottom) / reach_.bodyRadius)));
+      for (int i = 0; i <= steps; ++i) {
+        const float y = bottom + (top - bottom) * static_cast<float>(i) / static_cast<float>(steps);
+        if (!Clear({eye.x, y, eye.z}, reach_.bodyRadius)) return false;
+      }
+      return true;
+    }
     const Vector3 feet = eye - Vector3{0, reach_.bodyBelowEye, 0};
     auto hit = world_.Linecast(eye, feet, engine::kAllLayers, engine::QueryTriggers::Ignore);
     return !hit || !hit->collider || LeavesRoom(*hit->collider);
@@ -162,6 +178,7 @@ SprayReach SprayReach::Anywhere() {
   reach.nozzleBelow = 0;
   reach.headRoom = 0;
   reach.bodyBelowEye = 0;
+  reach.bodyRadius = 0;
   return reach;
 }
 
@@ -174,6 +191,17 @@ std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::
   const Vector3 scale = frame.lossyScale();
   // A part scaled flat has no surface a spray could miss.
   if (scale.x == 0 || scale.y == 0 || scale.z == 0) return hidden;
+  // The switched-off pieces of the assembly are put in the world for the measure only: no
+  // physics step runs before they are switched off again.
+  std::vector<engine::Collider*> standing;
+  const engine::Transform* assembly = &frame;
+  while (assembly->parent()) assembly = assembly->parent();
+  for (engine::Collider* c : assembly->gameObject().GetComponentsInChildren<engine::Collider>()) {
+    if (!c->enabled() && !c->isTrigger()) {
+      c->setEnabled(true);
+      standing.push_back(c);
+    }
+  }
   world.SyncTransforms();
   Prober prober(world, owner, reach);
   auto texelUv = [&](int x, int y) {
@@ -213,6 +241,7 @@ std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::
       }
     }
   }
+  for (engine::Collider* c : standing) c->setEnabled(false);
   return hidden;
 }
 

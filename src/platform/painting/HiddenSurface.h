@@ -23,6 +23,12 @@ struct SprayReach {
   // below it (the player cannot stand on a part).
   float headRoom = 0.25f;
   float bodyBelowEye = 1.2f;
+  // The player's body is an upright capsule this wide round the eye's vertical line, standing
+  // on the floor: its centre line runs from bodyBelowEye below the eye's standing height up to
+  // bodyRadius less than headRoom above it. Nothing fixed may overlap it, so a spot that only a
+  // nozzle held from inside a neighbouring part (a track beside a road wheel) could reach stays
+  // hidden. 0 leaves a line down from the eye.
+  float bodyRadius = 0.5f;
 
   // A nozzle that can be anywhere, for scenes without a standing player.
   static SprayReach Anywhere();
@@ -39,7 +45,9 @@ struct SprayReach {
 // reach, with room for the player's head and body behind it. Each block of kBlock x kBlock
 // texels is judged once per chart it touches, at the middle of its share of that chart.
 // Colliders of the part itself (its object and ancestors), moving bodies and characters do not
-// hide anything: they are the part, the tools and the player.
+// hide anything: they are the part, the tools and the player. Colliders switched off on active
+// objects of the part's assembly (its root's hierarchy: a finished part stops taking hits) still
+// stand where they are drawn and hide what lies behind them: they are measured as present.
 class HiddenSurface {
  public:
   static constexpr int kBlock = 4;

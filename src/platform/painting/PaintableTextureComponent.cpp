@@ -1,5 +1,6 @@
 #include "platform/painting/PaintableTextureComponent.h"
 
+#include <cmath>
 #include <span>
 
 #include "engine/core/Engine.h"
@@ -50,8 +51,28 @@ void PaintableTextureComponent::ResetMask() {
   texture_->Reset();
 }
 
+namespace {
+
+// Moves below a millimetre (and turns of that order) leave what hides the surface as it was.
+bool SamePose(const engine::Matrix4x4& a, const engine::Matrix4x4& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-3f) return false;
+  return true;
+}
+
+}  // namespace
+
 void PaintableTextureComponent::SealHiddenSurface() {
   if (!sealHiddenSurface || !texture_ || !surface_) return;
+  const engine::Transform& t = transform();
+  if (hiddenKnown_ && t.version() != measuredVersion_) {
+    measuredVersion_ = t.version();
+    if (!SamePose(t.localToWorldMatrix(), measuredPose_)) {
+      hiddenKnown_ = false;
+      sprayed_ = false;
+    }
+  }
   if (!hiddenKnown_) {
     if (!sprayed_) return;
     const std::vector<int> found =
@@ -68,6 +89,10 @@ void PaintableTextureComponent::SealHiddenSurface() {
     hidden_.shrink_to_fit();
     hiddenCount_ = static_cast<int>(found.size());
     hiddenKnown_ = true;
+    measuredPose_ = t.localToWorldMatrix();
+    measuredVersion_ = t.version();
+    // Sealed on the mask as it is, even when an earlier measure sealed this build.
+    sealedBuild_ = 0;
   }
   if (!texture_->built() || sealedBuild_ == texture_->buildCount()) return;
   sealedBuild_ = texture_->buildCount();

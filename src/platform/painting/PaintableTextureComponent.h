@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/render/Texture2D.h"
 #include "platform/painting/HiddenSurface.h"
 #include "platform/painting/PaintableTexture.h"
@@ -25,7 +26,9 @@ class PaintableTextureComponent : public engine::Behaviour {
 
   // Texels whose spot no spray can reach where the part stands (see HiddenSurface) are taken
   // as done in every stage, so covering what the player can reach finishes the part. They are
-  // found once, in the frame the part is first sprayed.
+  // found in the frame the part is first sprayed, and found again at the next spray once the
+  // part has moved (sprayed where it rested off its tank, then put back where neighbours cover
+  // other spots); texels sealed before stay done.
   bool sealHiddenSurface = false;
   // Where the sprays that must reach the surface come from.
   SprayReach sprayReach;
@@ -88,6 +91,9 @@ class PaintableTextureComponent : public engine::Behaviour {
   int hiddenCount_ = 0;
   bool sprayed_ = false;
   bool hiddenKnown_ = false;
+  // Where the part stood when the hidden texels were found, and its transform's version then.
+  engine::Matrix4x4 measuredPose_;
+  std::uint64_t measuredVersion_ = 0;
   // The mask's build the hidden texels were sealed on: each build starts its stage afresh.
   std::uint64_t sealedBuild_ = 0;
   // While work left is shown: its image, and the mask's revision it was drawn from.

@@ -163,4 +163,38 @@ INSTANTIATE_TEST_SUITE_P(Heights, StandingPlayerReach,
                                            StandingCase{"TallerThanThePlayer", 2.2f, 2}),
                          [](const auto& info) { return info.param.what; });
 
+// A part sprayed where it rests (off its tank) and then put where a neighbour covers a face is
+// measured again at its next spray, so the covered face no longer counts as work left; moving
+// it without spraying measures nothing.
+TEST_F(SurfaceSprayTest, APartMovedAfterItsFirstSprayIsMeasuredAgainWhereItStands) {
+  standingPlayer = true;
+  partAt = {0, 0.5f, 4};
+  AddFloor(0);
+  {
+    engine::Engine::DeferAwakeScope scope(engine_);
+    auto* wall = engine_.CreateGameObject("Wall");
+    wall->transform().setPosition({3.8f, 1.5f, 4});
+    wall->AddComponent<engine::BoxCollider>()->setSize({1, 3, 4});
+  }
+  BuildScene({}, {0.6f, 1.0f, 0.6f});
+  TakeInHand(sander);
+  auto sprayFront = [&] {
+    const engine::Vector3 at = part->transform().position() + engine::Vector3{0, 0, -0.3f};
+    SprayAt(sander, at + engine::Vector3{0, 0, -kPartDistance}, at, 0.3);
+  };
+  sprayFront();
+  const int texels = Counter()->total();
+  ASSERT_TRUE(Surface()->hiddenSurfaceKnown());
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), texels / 6, texels / 60) << "the floor face";
+
+  part->transform().setPosition({3, 0.5f, 4});  // its +X face against the wall
+  Frames(2);
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), texels / 6, texels / 60) << "not sprayed yet";
+  const float before = Remaining();
+  sprayFront();
+  EXPECT_NEAR(Surface()->hiddenTexelCount(), texels * 2 / 6, texels / 60)
+      << "the floor face and the face against the wall";
+  EXPECT_LT(Remaining(), before - 0.1f) << "the covered face no longer counts as rust";
+}
+
 }  // namespace

@@ -143,6 +143,73 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The player's body is as wide as the game's capsule: a low kerb in front of a face keeps the
+// player back, so the lower strip of the face, which only a nozzle held from above the kerb could
+// reach, is hidden; with the kerb far enough out for the player to stand between, the face is
+// reached to its foot.
+TEST_F(HiddenSurfaceScene, AKerbTooCloseForThePlayersBodyHidesTheFootOfAFace) {
+  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
+  engine::GameObject* part = engine_.CreateGameObject("Part");
+  part->transform().setPosition({0, 0.5f, 0});
+  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
+  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  // 0.5 m high and 0.4 m deep, the length of the wall, in front of the -X face.
+  engine::GameObject* kerb = Slab(nullptr, {0.4f, 0.5f, 4}, {-1.0f, 0.25f, 0});
+  const int face = (kSize / 3) * (kSize / 2);
+  auto measure = [&] {
+    return HiddenPerFace(HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
+                                             SurfaceProjection::Box({1, 1, 1}), kSize, kSize));
+  };
+
+  auto perFace = measure();  // a 0.3 m gap: no room for a body 1 m across
+  EXPECT_GT(perFace[kMinusX], face / 10);
+  EXPECT_LT(perFace[kMinusX], face * 3 / 4) << "the upper part is reached over the kerb";
+  EXPECT_EQ(perFace[kPlusX], 0);
+  EXPECT_EQ(perFace[kPlusY], 0);
+
+  // A body with no width could stand over the gap and reach it all: the width is what hides it.
+  SprayReach thin;
+  thin.bodyRadius = 0;
+  EXPECT_EQ(HiddenPerFace(HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
+                                              SurfaceProjection::Box({1, 1, 1}), kSize, kSize,
+                                              thin))[kMinusX],
+            0);
+
+  kerb->transform().setPosition({-2.3f, 0.25f, 0});  // a 1.6 m gap
+  perFace = measure();
+  EXPECT_EQ(perFace[kMinusX], 0);
+}
+
+// A finished part switches its collider off, yet it is still drawn where it stands: a face
+// pressed against such a neighbour of the same assembly is hidden, and the neighbour's collider
+// is left switched off. A collider switched off outside the assembly is not there at all.
+TEST_F(HiddenSurfaceScene, ASwitchedOffNeighbourOfTheAssemblyStillHides) {
+  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
+  engine::GameObject* tank = engine_.CreateGameObject("Tank");
+  engine::GameObject* part = engine_.CreateGameObject("Part", &tank->transform());
+  part->transform().setPosition({0, 0.5f, 0});
+  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
+  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  engine::GameObject* neighbour = engine_.CreateGameObject("Neighbour", &tank->transform());
+  neighbour->transform().setPosition({1.0f, 1.5f, 0});
+  auto* wall = neighbour->AddComponent<engine::BoxCollider>();
+  wall->setSize({1, 3, 4});
+  wall->setEnabled(false);
+  const int face = (kSize / 3) * (kSize / 2);
+  auto measure = [&] {
+    return HiddenPerFace(HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
+                                             SurfaceProjection::Box({1, 1, 1}), kSize, kSize));
+  };
+
+  EXPECT_EQ(measure()[kPlusX], face);
+  EXPECT_FALSE(wall->enabled());
+  EXPECT_FALSE(wall->inWorld());
+
+  neighbour->transform().SetParent(nullptr);
+  EXPECT_EQ(measure()[kPlusX], 0);
+  EXPECT_FALSE(wall->enabled());
+}
+
 // A nozzle that can be anywhere reaches every face that is not buried in a neighbour.
 TEST_F(HiddenSurfaceScene, AnywhereReachesAllButTheBuriedFace) {
   Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
