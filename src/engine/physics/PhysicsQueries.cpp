@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <LinearMath/btTransformUtil.h>
@@ -404,6 +405,123 @@ void PhysicsWorld::Impl::Contacts(
   world.contactTest(&probe, cb);
 }
 
+namespace {
+
+// How far `centre` lies from the core of the object's shape (the shape less its margin: a box's
+// inner box, a sphere's centre, a capsule's axis) and that margin. False for other shapes.
+bool CoreDistance(const btCollisionObject& object, const btVector3& centre, btScalar& distance,
+                  btScalar& margin) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  const btVector3 p = object.getWorldTransform().invXform(centre);
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      const btVector3& h = box->getHalfExtentsWithoutMargin();
+      const btVector3 nearest(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                              std::clamp(p.z(), -h.z(), h.z()));
+      distance = (p - nearest).length();
+      margin = box->getMargin();
+      return true;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      distance = p.length();
+      margin = static_cast<const btSphereShape*>(shape)->getRadius();
+      return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      const int up = capsule->getUpAxis();
+      const btScalar half = capsule->getHalfHeight();
+      btVector3 nearest(0, 0, 0);
+      nearest[up] = std::clamp(p[up], -half, half);
+      distance = (p - nearest).length();
+      margin = capsule->getRadius();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Whether Bullet's contact test of a sphere probe reports the pair, where that is plain from
+// the distance between the sphere's centre and the other shape's core; nothing where only its
+// narrow phase can tell. A pair that overlaps is always reported. Bullet's closest-point routines
+// also report pairs that do not touch: two spheres never (beyond rounding); a box or a capsule
+// (met by GJK, which compares the gap less both margins with a bound that still holds them) up
+// to a gap of the sphere's radius, the margin and the contact-breaking threshold. Between those
+// bounds the answer depends on where GJK stops, so the narrow phase is asked.
+std::optional<bool> PlainContact(const btCollisionObject& object, const btVector3& centre,
+                                 btScalar radius, btScalar threshold) {
+  btScalar distance = 0, margin = 0;
+  if (!CoreDistance(object, centre, distance, margin)) return std::nullopt;
+  const btScalar touch = radius + margin;
+  // Beyond float rounding and GJK's own tolerance (a few 1e-4 at a metre in practice).
+  const btScalar slack = 1e-3f + 2e-3f * touch;
+  if (distance < touch - slack) return true;
+  const btScalar farthest = object.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE
+                                ? touch
+                                : 2 * touch + threshold;
+  if (distance > farthest + slack) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::SphereContacts(const btVector3& centre, btScalar radius,
+                                        const QueryFilter& filter,
+                                        std::vector<ColliderSlot*>& out) {
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+  // A contact's distance bound as the dispatcher gives it to a new pair: the smaller of the two
+  // shapes' thresholds when relative, so the probe's own is an upper bound.
+  const btScalar threshold = (dispatcher.getDispatcherFlags() &
+                              btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                                 ? sphere.getContactBreakingThreshold(gContactBreakingThreshold)
+                                 : gContactBreakingThreshold;
+  bool reported = false;
+  const ContactCallback::Fn note = [&](ColliderSlot&, float, const btVector3&) { reported = true; };
+  ContactCallback pairs(probe, filter, 0, note);
+
+  struct Candidates : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!pairs.needsCollision(object->getBroadphaseHandle())) return true;
+      ColliderSlot* slot = SlotOf(object);
+      if (!slot) return true;
+      std::optional<bool> plain = PlainContact(*object, centre, radius, threshold);
+      if (!plain) {
+        reported = false;
+        world.contactPairTest(&probe, object, pairs);
+        plain = reported;
+      }
+      if (*plain && std::find(out.begin(), out.end(), slot) == out.end()) out.push_back(slot);
+      return true;
+    }
+    Candidates(btCollisionWorld& w, btCollisionObject& p, ContactCallback& c, bool& r,
+               const btVector3& at, btScalar rad, btScalar t, std::vector<ColliderSlot*>& o)
+        : world(w),
+          probe(p),
+          pairs(c),
+          reported(r),
+          centre(at),
+          radius(rad),
+          threshold(t),
+          out(o) {}
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    ContactCallback& pairs;
+    bool& reported;
+    const btVector3& centre;
+    btScalar radius;
+    btScalar threshold;
+    std::vector<ColliderSlot*>& out;
+  } candidates(world, probe, pairs, reported, centre, radius, threshold, out);
+  btVector3 lo, hi;
+  sphere.getAabb(probe.getWorldTransform(), lo, hi);
+  broadphase.aabbTest(lo, hi, candidates);
+}
+
 // ---------------------------------------------------------------- public queries
 
 namespace {
@@ -558,14 +676,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   }
   SyncIfStale();
   QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   std::vector<ColliderSlot*> found;
-  impl_->Contacts(probe, filter, 0, [&](ColliderSlot& slot, float, const btVector3&) {
-    if (std::find(found.begin(), found.end(), &slot) == found.end()) found.push_back(&slot);
-  });
+  impl_->SphereContacts(ToBt(center), std::max(radius, 1e-4f), filter, found);
   std::sort(found.begin(), found.end(),
             [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
   std::vector<Collider*> out;

@@ -250,6 +250,11 @@ struct PhysicsWorld::Impl {
   void Contacts(btCollisionObject& probe, const physics_detail::QueryFilter& filter,
                 float maxDistance,
                 const std::function<void(ColliderSlot&, float, const btVector3&)>& fn);
+  // The colliders that pass the filter and for which Contacts of a sphere probe (centre, radius)
+  // would report a contact, each once, in no set order. Only the pairs whose answer is not plain
+  // from their distance run Bullet's narrow phase.
+  void SphereContacts(const btVector3& centre, btScalar radius,
+                      const physics_detail::QueryFilter& filter, std::vector<ColliderSlot*>& out);
 
   void Warn(const std::string& text) const;
 };

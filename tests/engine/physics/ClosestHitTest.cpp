@@ -223,6 +223,39 @@ class ClosestHitTest : public PhysicsTest {
     return best;
   }
 
+  // The colliders Bullet's own contact test reports for a sphere probe over the whole broadphase,
+  // in creation order: what OverlapSphere answered before it decided the plain pairs itself.
+  std::vector<const engine::Collider*> BulletSphereContacts(const Vector3& centre, float radius,
+                                                            bool triggers, int layerMask) {
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), pd::ToBt(centre)));
+    struct Reported : btCollisionWorld::ContactResultCallback {
+      btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                               const btCollisionObjectWrapper* b, int, int) override {
+        found.push_back(a->getCollisionObject() == probe ? b->getCollisionObject()
+                                                         : a->getCollisionObject());
+        return 0;
+      }
+      const btCollisionObject* probe = nullptr;
+      std::vector<const btCollisionObject*> found;
+    } reported;
+    reported.probe = &probe;
+    reported.m_collisionFilterGroup = pd::kQuery;
+    reported.m_collisionFilterMask =
+        pd::kStatic | pd::kAttached | pd::kController | (triggers ? pd::kTrigger : 0);
+    physics().impl().world.contactTest(&probe, reported);
+    std::vector<const engine::Collider*> out;
+    for (const auto& slot : physics().impl().colliders) {
+      if (Visible(*slot, triggers, layerMask) &&
+          std::find(reported.found.begin(), reported.found.end(), slot->proxy.get()) !=
+              reported.found.end())
+        out.push_back(slot->collider);
+    }
+    return out;
+  }
+
   static void ExpectSame(const std::optional<engine::RaycastHit>& hit, const Nearest& expected,
                          const std::string& what) {
     ASSERT_EQ(hit.has_value(), expected.collider != nullptr) << what;
@@ -279,6 +312,56 @@ TEST_F(ClosestHitTest, RaysAndSphereCastsFindWhatTestingEveryColliderFinds) {
       }
     }
   }
+}
+
+TEST_F(ClosestHitTest, SphereOverlapsReportWhatBulletsContactTestReports) {
+  // Probes of the sizes the game uses (a hidden-surface probe, a head, a body) and others, centred
+  // round each collider's box: inside, across the surface and in the band just outside it, where
+  // Bullet's closest-point routines still report boxes and capsules the sphere does not touch.
+  int reportedPairs = 0, emptyProbes = 0;
+  for (std::uint64_t seed : {5u, 66u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    movers_.clear();
+    for (const auto& o : engine_.objects()) engine_.Destroy(o.get());
+    engine_.Step(0.001);
+    BuildField(seed, 150);
+    engine::Random r(seed * 3 + 2);
+    for (const char* phase : {"built", "disturbed"}) {
+      if (std::string(phase) == "disturbed") {
+        engine_.RunFor(0.3);
+        Disturb(r);
+        Steps(1);
+      }
+      physics().SyncTransforms();
+      const auto& slots = physics().impl().colliders;
+      for (int i = 0; i < 1500; ++i) {
+        const pd::ColliderSlot& around = *slots[static_cast<std::size_t>(i) % slots.size()];
+        if (!around.inWorld) continue;
+        const float sizes[] = {0.005f, 0.05f, 0.25f, 0.4f, r.Range(0.001f, 1.0f)};
+        const float radius = sizes[i % 5];
+        btVector3 lo, hi;
+        around.proxy->getCollisionShape()->getAabb(around.proxy->getWorldTransform(), lo, hi);
+        const float grow = radius + 0.1f;
+        const Vector3 centre{
+            r.Range(static_cast<float>(lo.x()) - grow, static_cast<float>(hi.x()) + grow),
+            r.Range(static_cast<float>(lo.y()) - grow, static_cast<float>(hi.y()) + grow),
+            r.Range(static_cast<float>(lo.z()) - grow, static_cast<float>(hi.z()) + grow)};
+        const bool triggers = i % 2 == 0;
+        const int mask = i % 3 == 0 ? engine::kAllLayers : engine::kDefaultRaycastLayers;
+        const std::vector<engine::Collider*> got = physics().OverlapSphere(
+            centre, radius, mask, triggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+        const std::vector<const engine::Collider*> expected =
+            BulletSphereContacts(centre, radius, triggers, mask);
+        ASSERT_EQ(std::vector<const engine::Collider*>(got.begin(), got.end()), expected)
+            << phase << " probe " << i << " of radius " << radius << " round "
+            << around.collider->gameObject().name();
+        reportedPairs += static_cast<int>(expected.size());
+        if (expected.empty()) ++emptyProbes;
+      }
+    }
+  }
+  EXPECT_GT(reportedPairs, 1000) << "the probes should meet the field";
+  EXPECT_GT(emptyProbes, 100) << "and miss it too";
 }
 
 TEST_F(ClosestHitTest, LinecastsOfABatchAreTheLinecastsOfEachSegment) {
