@@ -19,6 +19,7 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/Rotate.h"
+#include "game/player/SprayAim.h"
 #include "game/player/Tool.h"
 #include "game/player/ToolPickup.h"
 #include "game/restoration/SurfacePainting.h"
@@ -233,6 +234,7 @@ engine::GameObject* Tool(engine::Engine& e, const char* name, ToolType type, Vec
     ps->emission.rateOverTime = 320;
     ps->shape.angle = 11;
     ps->shape.radius = 0.03f;
+    nozzle->AddComponent<game::SprayAim>();
     return nozzle;
   };
   if (type == ToolType::PaintingGun) {

@@ -334,8 +334,9 @@ class Bot {
                       (static_cast<float>(i) + 0.5f) * (2 * extent / static_cast<float>(n)));
       return out;
     };
-    // Faces: the four sides and the top, each as (normal axis, sign).
-    const std::pair<int, float> faces[] = {{1, 1}, {0, 1}, {0, -1}, {2, 1}, {2, -1}};
+    // Faces: the four sides, the top and the underside (of a part above the eye, such as a
+    // gun), each as (normal axis, sign).
+    const std::pair<int, float> faces[] = {{1, 1}, {0, 1}, {0, -1}, {2, 1}, {2, -1}, {1, -1}};
     for (int pass = 0; pass < 8 && !done(); ++pass) {
       for (const auto& [axis, sign] : faces) {
         int a1 = axis == 0 ? 1 : 0, a2 = axis == 2 ? 1 : 2;

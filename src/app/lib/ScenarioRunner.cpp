@@ -423,12 +423,17 @@ struct ScenarioRunner::Commands {
   }
 
   // --- the player's body ---
-  // look NAME [DX DY DZ] and go NAME.
+  // look NAME [DX DY DZ], look-unfinished NAME [DX DY DZ] and go NAME.
   static Outcome LookOrGo(ScenarioRunner& r, const ScenarioCommand& cmd) {
     const auto& a = cmd.args;
     GameQueries& queries = *r.queries_;
     engine::GameObject* target = nullptr;
-    if (TankPart* part = queries.FindPart(a[0])) target = &part->gameObject();
+    if (TankPart* part = queries.FindPart(a[0])) {
+      // A sweep's next spot on a part whose work the spray already finished on the way: a
+      // finished part no longer takes the view ray, and there is nothing left to aim at.
+      if (cmd.name == "look-unfinished" && part->allTasksCompleted()) return Outcome::Ok;
+      target = &part->gameObject();
+    }
     if (!target) target = queries.FindObject(a[0]);
     if (!target) return Bad(r, cmd, "no object named " + a[0]);
     if (cmd.name == "go") {
@@ -442,7 +447,7 @@ struct ScenarioRunner::Commands {
     if (a.size() >= 4) {
       double x = 0, y = 0, z = 0;
       if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y) || !ParseDouble(a[3], z))
-        return Bad(r, cmd, "look NAME [DX DY DZ] needs numbers");
+        return Bad(r, cmd, cmd.name + " NAME [DX DY DZ] needs numbers");
       offset = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     }
     if (!r.Look(*target, offset)) r.Fail(cmd, "cannot bring " + a[0] + " under the view ray");
@@ -557,6 +562,7 @@ const ScenarioRunner::Commands::Entry* ScenarioRunner::Commands::Find(const std:
       {"expect", 0, false, &Expect},
       {"dump", 0, false, &Dump},
       {"look", 1, false, &LookOrGo},
+      {"look-unfinished", 1, false, &LookOrGo},
       {"go", 1, false, &LookOrGo},
       {"interact", 0, false, &Interact},
       {"swipe", 2, false, &Swipe},

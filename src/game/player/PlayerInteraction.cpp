@@ -7,8 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/player/ItemPickandPlace.h"
-#include "game/shell/GameController.h"
 #include "game/player/PlayerEvents.h"
+#include "game/shell/GameController.h"
 
 namespace game {
 
@@ -49,6 +49,7 @@ InteractableObjects* PlayerInteraction::InteractableOf(const engine::Collider& c
 
 void PlayerInteraction::HoverPass() {
   InteractableObjects* found = nullptr;
+  viewHitDistance.reset();
   // NaN fails the comparison too; an unusable length sees nothing rather than asking the
   // physics world every frame.
   if (envInteractionDistance > 0) {
@@ -57,7 +58,10 @@ void PlayerInteraction::HoverPass() {
     const auto hit = engine().Get<engine::PhysicsWorld>().Raycast(
         origin, direction, envInteractionDistance, engine::kDefaultRaycastLayers,
         engine::QueryTriggers::UseGlobal);
-    if (hit && hit->collider) found = InteractableOf(*hit->collider);
+    if (hit && hit->collider) {
+      viewHitDistance = hit->distance;
+      found = InteractableOf(*hit->collider);
+    }
   } else if (!warnedDistance_) {
     warnedDistance_ = true;
     engine().log().Warning("PlayerInteraction: envInteractionDistance " +

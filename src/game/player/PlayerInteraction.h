@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -44,6 +46,9 @@ class PlayerInteraction : public engine::Behaviour {
   float envInteractionDistance = kDefaultInteractionDistance;
   // The hovered interactable, empty when none.
   InteractableRef currentInteractingObj;
+  // How far the latest hover pass's ray went before it hit anything (interactable or not);
+  // empty when it hit nothing within its length. A carried tool's spray aims there.
+  std::optional<float> viewHitDistance;
 
   void Awake() override;
   void Update() override;

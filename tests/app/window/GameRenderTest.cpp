@@ -199,13 +199,9 @@ TEST_F(WorkshopRender, SandedPartShowsItInItsOverlayPixels) {
   ASSERT_GE(renderer->materialCount(), 2u) << "a look and the painting overlay";
   const auto mask = renderer->material(1)->mainTexture();
   ASSERT_NE(mask, nullptr);
-  // The middle of the part on screen, where the view ray rests.
-  const engine::Vector3 at =
-      engine::Camera::main(e)->WorldToScreenPoint(renderer->transform().position());
-  ASSERT_GT(at.z, 0);
-  const engine::Rect region{at.x - 50, at.y - 50, 100, 100};
-
   Frame before = Draw(view, e);
+  // Around the crosshair, where the view ray rests on the part and the spray lands.
+  const engine::Rect region{before.width / 2.0f - 50, before.height / 2.0f - 50, 100, 100};
   // Standing still changes nothing there: the later difference is the sanding.
   ASSERT_TRUE(runner().Do("wait 1"));
   Frame still = Draw(view, e);

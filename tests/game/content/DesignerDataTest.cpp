@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/DesignerData.h"
+#include "game/persistence/PlayerData.h"
 
 using game::TaskState;
 
@@ -63,6 +64,34 @@ TEST(DesignerData, TheShippedTanksLoadAndHoldTheirPromises) {
   ASSERT_TRUE(left != scout.end() && right != scout.end());
   EXPECT_EQ(right->shape.position.x, -left->shape.position.x);
   EXPECT_EQ(right->id, 1006);
+}
+
+// A player pays for every removable part's repair from the cash at hand and cannot earn more
+// before the tank is delivered, so an order whose repairs cost more than a player can hold stalls
+// for good. The tutorial's order starts from a new player's cash; every later order starts with at
+// least what the tutorial leaves, as long as no order pays less than its repairs cost.
+TEST(DesignerData, EveryShippedOrderCanBePaidForWithTheCashAPlayerHasByThen) {
+  std::vector<std::string> errors;
+  auto data = content::LoadTanks(std::string(TW_ASSETS_DIR) + "/tanks.json", errors);
+  ASSERT_TRUE(data) << (errors.empty() ? "" : errors.front());
+  auto repairs = [](const content::TankData& t) {
+    int sum = 0;
+    for (const auto& p : t.parts)
+      if (p.tasks.front() == TaskState::Disassembling) sum += p.price;
+    return sum;
+  };
+  const int start = game::PlayerData{}.playerCash;
+  const auto& tutorial = data->tanks.front();
+  ASSERT_LE(repairs(tutorial), start) << tutorial.name;
+  const int afterTutorial = start - repairs(tutorial) + tutorial.reward;
+  std::vector<const content::TankData*> orders;
+  for (const auto& t : data->tanks) orders.push_back(&t);
+  orders.push_back(&data->paintableTank);
+  for (const content::TankData* t : orders) {
+    EXPECT_LE(repairs(*t), afterTutorial)
+        << t->name << "'s repairs cost more than the " << afterTutorial << " the tutorial leaves";
+    EXPECT_GE(t->reward, repairs(*t)) << t->name << " pays less than its repairs cost";
+  }
 }
 
 TEST(DesignerData, BrokenEntriesAreRefusedNamingFileAndEntry) {

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/player/Computer.h"
+#include "game/player/SprayAim.h"
 #include "game/player/Tool.h"
 #include "game/restoration/WorkshopFixture.h"
 
@@ -390,6 +391,46 @@ TEST_F(ViewRay, APressOnAPartWhileCarryingAToolPerformsTheTaskAndKeepsTheTool) {
   EXPECT_EQ(game->currentPicketItem.get(), &sander->gameObject());
   EXPECT_EQ(sander->transform().parent(), &camera->transform());
   EXPECT_TRUE(rustButton->gameObject().activeSelf());
+}
+
+// How far `point` lies from the line through `from` along `direction`.
+float SprayMissBy(const Vector3& from, const Vector3& direction, const Vector3& point) {
+  const Vector3 d = direction.normalized();
+  const Vector3 v = point - from;
+  return (v - d * Vector3::Dot(v, d)).magnitude();
+}
+
+TEST_F(ViewRay, ACarriedToolsSprayAimsWhereTheCrosshairPoints) {
+  Tool* sander = MakeTool("Sander", ToolType::SandingTool, {0, 1, 1.5f});
+  engine::Transform* spray = sander->transform().GetChild(0);
+  spray->gameObject().AddComponent<game::SprayAim>();
+  spray->gameObject().SetActive(true);
+  Frame();
+  Take(sander);
+  const engine::Transform& eye = camera->transform();
+
+  LookAt(plate);
+  Frame();
+  ASSERT_TRUE(view->viewHitDistance);
+  const Vector3 onPlate = eye.position() + eye.forward() * *view->viewHitDistance;
+  EXPECT_LT(SprayMissBy(spray->position(), spray->forward(), onPlate), 0.005f)
+      << "the spray from the nozzle low on the right meets the part at the crosshair";
+  EXPECT_GT(Vector3::Dot(onPlate - spray->position(), spray->forward()), 0) << "towards it";
+  EXPECT_GT(SprayMissBy(spray->position(), eye.forward(), onPlate), 0.1f)
+      << "along the view it would miss by a hand's breadth";
+
+  LookAtNothing();
+  Frame();
+  EXPECT_FALSE(view->viewHitDistance);
+  const Vector3 open = eye.position() + eye.forward() * game::SprayAim::kOpenAimDistance;
+  EXPECT_LT(SprayMissBy(spray->position(), spray->forward(), open), 0.005f)
+      << "with nothing in reach it aims a working distance ahead";
+
+  view->OnInteract();
+  ASSERT_FALSE(game->currentPicketItem) << "thrown";
+  Frame();
+  EXPECT_TRUE(spray->localRotation() == engine::Quaternion::identity())
+      << "put down, the spray lies along the tool";
 }
 
 TEST_F(ViewRay, ACarriedItemWithoutPickAndPlaceIsLoggedNotThrown) {
