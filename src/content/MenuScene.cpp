@@ -277,6 +277,7 @@ void MainMenuUi(engine::Engine& e) {
   menu->uiButtonSound = Sounds::Get().click;
   ui::Label(e, "Title", canvas, {0.5f, 1}, {0, -60}, {1200, 160}, "TANKWORKS", 120);
   menu->cashText = ui::CashPlate(e, canvas, {1, 1}, {-40, -40}, {420, 100}, 50);
+  localized_label::Localize(*menu->cashText);
   // Play stands beside the display tank, not over it.
   ui::Button(e, "Play Button", canvas, {1, 0}, {-120, 200}, {520, 150}, "Play", "OnPressPlay", [] {
     if (auto* m = MainMenu::instance.get()) m->OnPressPlay();

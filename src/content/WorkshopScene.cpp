@@ -321,6 +321,8 @@ void AddControlsLine(engine::Engine& e, engine::GameObject* panel, bool desktopC
 void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController* ui,
                        bool desktopControls) {
   ui->cashText = ui::CashPlate(e, hud, {1, 1}, {-30, -30}, {360, 90}, 46);
+  // The figure follows the language's digits, like every other number on screen.
+  localized_label::Localize(*ui->cashText);
   ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
   auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
   ui->hoverItemNameText =

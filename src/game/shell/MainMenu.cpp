@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsMediationManager.h"
+#include "game/localization/LocalizedLabel.h"
 #include "game/persistence/PlayerDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/SoundController.h"
@@ -37,7 +38,8 @@ void MainMenu::UpdateMainMenuCash() {
     engine().log().Error("MainMenu: no player data manager; the cash cannot be shown");
     return;
   }
-  if (cashText) cashText->text = std::to_string(data->playerData.playerCash);
+  // Through the label's fixer and language refresh, in the language's digits.
+  localized_label::Show(cashText.get(), std::to_string(data->playerData.playerCash));
 }
 
 void MainMenu::TestCashButton() {

@@ -253,7 +253,9 @@ void UIController::TurnOffInstruction() {
 void UIController::UpdateCashText() {
   PlayerDataManager* data = PlayerDataManager::instance.get();
   if (!cashText || !data) return;
-  cashText->text = std::to_string(data->playerData.playerCash);
+  // Through the label's fixer and language refresh: Eastern Arabic digits in an Arabic-style
+  // language, as in the reward and the name plate's figure.
+  localized_label::Show(cashText.get(), std::to_string(data->playerData.playerCash));
 }
 
 void UIController::UpdateAdsTimer(int _val) {
@@ -632,7 +634,7 @@ void UIController::DisplayTankPart(TankPart& _part) {
     picture->sprite = properties.partImage.empty() ? nullptr : properties.partImage.front();
   if (auto* price =
           ComponentAt<engine::TextLabel>(ChildAt(buttonObject, PartEntryTemplate::kPrice)))
-    price->text = std::to_string(properties.partAmount);
+    localized_label::Write(*price, std::to_string(properties.partAmount));
   if (auto* button = ComponentAt<engine::Button>(buttonObject)) {
     button->onClick.RemoveAllListeners();
     engine::Ref<TankPart> part = &_part;
