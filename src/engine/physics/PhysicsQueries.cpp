@@ -474,21 +474,28 @@ void PhysicsWorld::Impl::SphereContacts(const btVector3& centre, btScalar radius
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
   // A contact's distance bound as the dispatcher gives it to a new pair: the smaller of the two
-  // shapes' thresholds when relative, so the probe's own is an upper bound.
-  const btScalar threshold = (dispatcher.getDispatcherFlags() &
-                              btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                                 ? sphere.getContactBreakingThreshold(gContactBreakingThreshold)
-                                 : gContactBreakingThreshold;
+  // shapes' thresholds when relative, so the probe's own is an upper bound. It depends on the
+  // radius only, and the game asks with a few radii over and over.
+  if (radius != sphereThreshold.radius) {
+    sphereThreshold.radius = radius;
+    sphereThreshold.value = (dispatcher.getDispatcherFlags() &
+                             btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                                ? sphere.getContactBreakingThreshold(gContactBreakingThreshold)
+                                : gContactBreakingThreshold;
+  }
   bool reported = false;
   const ContactCallback::Fn note = [&](ColliderSlot&, float, const btVector3&) { reported = true; };
   ContactCallback pairs(probe, filter, 0, note);
 
-  struct Candidates : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
+  // The leaves of both of the broadphase's trees whose boxes meet the probe's, as Bullet's
+  // contact test finds them, without its walk's stack allocated per query.
+  struct Candidates : btDbvt::ICollide {
+    void Process(const btDbvtNode* leaf) override {
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
       auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (!pairs.needsCollision(object->getBroadphaseHandle())) return true;
+      if (!pairs.needsCollision(object->getBroadphaseHandle())) return;
       ColliderSlot* slot = SlotOf(object);
-      if (!slot) return true;
+      if (!slot) return;
       std::optional<bool> plain = PlainContact(*object, centre, radius, threshold);
       if (!plain) {
         reported = false;
@@ -496,7 +503,6 @@ void PhysicsWorld::Impl::SphereContacts(const btVector3& centre, btScalar radius
         plain = reported;
       }
       if (*plain && std::find(out.begin(), out.end(), slot) == out.end()) out.push_back(slot);
-      return true;
     }
     Candidates(btCollisionWorld& w, btCollisionObject& p, ContactCallback& c, bool& r,
                const btVector3& at, btScalar rad, btScalar t, std::vector<ColliderSlot*>& o)
@@ -516,10 +522,12 @@ void PhysicsWorld::Impl::SphereContacts(const btVector3& centre, btScalar radius
     btScalar radius;
     btScalar threshold;
     std::vector<ColliderSlot*>& out;
-  } candidates(world, probe, pairs, reported, centre, radius, threshold, out);
+  } candidates(world, probe, pairs, reported, centre, radius, sphereThreshold.value, out);
   btVector3 lo, hi;
   sphere.getAabb(probe.getWorldTransform(), lo, hi);
-  broadphase.aabbTest(lo, hi, candidates);
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& set : broadphase.m_sets)
+    set.collideTVNoStackAlloc(set.m_root, bounds, nodeStack, candidates);
 }
 
 // ---------------------------------------------------------------- public queries

@@ -202,6 +202,11 @@ struct PhysicsWorld::Impl {
   // The boxes of nearLeaves grown by a rounding margin (see Rays).
   std::vector<btDbvtVolume> nearBoxes;
   btNodeStack nodeStack;
+  // The contact-breaking threshold of SphereContacts' last probe radius.
+  struct {
+    btScalar radius = -1;
+    btScalar value = 0;
+  } sphereThreshold;
 
   Engine& engine() const;
   void SyncIfStale() { owner.SyncIfStale(); }
