@@ -1,6 +1,8 @@
 #include "platform/painting/PaintableTextureComponent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "engine/core/Engine.h"
@@ -61,6 +63,32 @@ bool SamePose(const engine::Matrix4x4& a, const engine::Matrix4x4& b) {
   return true;
 }
 
+// The texel indices as runs of consecutive indices (first, count) in index order, in a vector of
+// exactly their number. The measure lists texels block by block, four to a row of a block, while
+// a hidden face spans whole rows of the mask: in index order the runs are far fewer and longer,
+// and a part keeps them for good.
+std::vector<std::pair<int, int>> IndexRuns(const std::vector<int>& indices, int count) {
+  std::vector<std::uint64_t> marks((static_cast<std::size_t>(std::max(count, 0)) + 63) / 64);
+  for (int index : indices)
+    if (index >= 0 && index < count)
+      marks[static_cast<std::size_t>(index) >> 6] |= 1ULL << (index & 63);
+  auto marked = [&](int i) { return (marks[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1; };
+  std::size_t runs = 0;
+  for (int i = 0; i < count; ++i)
+    if (marked(i) && (i == 0 || !marked(i - 1))) ++runs;
+  std::vector<std::pair<int, int>> out;
+  out.reserve(runs);
+  for (int i = 0; i < count; ++i) {
+    if (!marked(i)) continue;
+    if (!out.empty() && out.back().first + out.back().second == i) {
+      ++out.back().second;
+    } else {
+      out.emplace_back(i, 1);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void PaintableTextureComponent::SealHiddenSurface() {
@@ -78,15 +106,7 @@ void PaintableTextureComponent::SealHiddenSurface() {
     const std::vector<int> found =
         HiddenSurface::Find(engine().Get<engine::PhysicsWorld>(), gameObject(), *surface_,
                             texture_->width(), texture_->height(), sprayReach);
-    hidden_.clear();
-    for (int index : found) {
-      if (!hidden_.empty() && hidden_.back().first + hidden_.back().second == index) {
-        ++hidden_.back().second;
-      } else {
-        hidden_.emplace_back(index, 1);
-      }
-    }
-    hidden_.shrink_to_fit();
+    hidden_ = IndexRuns(found, texture_->texelCount());
     hiddenCount_ = static_cast<int>(found.size());
     hiddenKnown_ = true;
     measuredPose_ = t.localToWorldMatrix();

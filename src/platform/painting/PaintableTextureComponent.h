@@ -85,8 +85,8 @@ class PaintableTextureComponent : public engine::Behaviour {
 
   std::unique_ptr<PaintableTexture> texture_;
   std::optional<SurfaceProjection> surface_;
-  // The hidden texels as runs of consecutive indices (first, count): a part keeps them for good,
-  // and they come in long runs.
+  // The hidden texels as runs of consecutive indices (first, count) in index order: a part keeps
+  // them for good, and they come in long runs.
   std::vector<std::pair<int, int>> hidden_;
   int hiddenCount_ = 0;
   bool sprayed_ = false;
