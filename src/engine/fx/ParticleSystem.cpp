@@ -57,14 +57,17 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  if (count <= 0) return;
+  const Transform& t = transform();
+  const EmitPose pose{t.lossyScale(), t.position(), t.rotation()};
+  for (int i = 0; i < count; ++i) EmitOne(pose);
 }
 
 float ParticleSystem::Draw(const MinMaxFloat& v) {
   return v.min == v.max ? v.min : random_.Range(v.min, v.max);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const EmitPose& pose) {
   if (static_cast<int>(particles_.size()) >= std::max(main.maxParticles, 0)) return;
   Vector3 localPos;
   Vector3 localDir = Vector3::forward();
@@ -93,11 +96,10 @@ void ParticleSystem::EmitOne() {
   p.lifetime = p.startLifetime = std::max(Draw(main.startLifetime), 1e-4f);
   p.size = p.startSize = Draw(main.startSize);
   p.color = p.startColor = main.startColor;
-  const Transform& t = transform();
-  localPos = Vector3::Scale(localPos, t.lossyScale());
+  localPos = Vector3::Scale(localPos, pose.scale);
   if (main.simulationSpace == ParticleSimulationSpace::World) {
-    p.position = t.position() + t.rotation() * localPos;
-    p.velocity = t.rotation() * localDir * speed;
+    p.position = pose.position + pose.rotation * localPos;
+    p.velocity = pose.rotation * localDir * speed;
   } else {
     p.position = localPos;
     p.velocity = localDir * speed;

@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -169,7 +170,13 @@ class ParticleSystem : public Behaviour {
   void DeliverCollisions();
 
  private:
-  void EmitOne();
+  // The system's pose while it emits: one transform read per Emit, not per particle.
+  struct EmitPose {
+    Vector3 scale;
+    Vector3 position;
+    Quaternion rotation;
+  };
+  void EmitOne(const EmitPose& pose);
   void FireBursts(float from, float to);
   float Draw(const MinMaxFloat& v);
 
