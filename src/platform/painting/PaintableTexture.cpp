@@ -584,6 +584,22 @@ int ForEachTexel(int width, int height, const UvFootprint& footprint,
   const int firstColumn = FirstTexelFrom(cu - ru, width);
   const int lastColumn = FirstTexelFrom(cu + ru, width) - 1;
   if (lastColumn < firstColumn) return 0;
+  if constexpr (Kernel::kSkipsDone) {
+    // Nearly half of a sweep's spots land on finished texels only: when every row of the spot's
+    // box is done over the box's columns, no row would be walked, so none of the steps below
+    // is worked out.
+    if (!wrap) {
+      const int left = std::max(firstColumn, xMin), right = std::min(lastColumn, xMax);
+      if (right < left) return 0;
+      const auto from = static_cast<std::size_t>(left), to = static_cast<std::size_t>(right);
+      bool open = false;
+      for (int y = y0; y <= y1 && !open; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        open = !AllDone(kernel.done, row + from, row + to);
+      }
+      if (!open) return 0;
+    }
+  }
   columnSteps.resize(static_cast<std::size_t>(lastColumn - firstColumn + 1));
   for (int x = firstColumn; x <= lastColumn; ++x) {
     const float d = static_cast<float>(x) - cx;
