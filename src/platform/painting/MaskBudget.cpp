@@ -15,7 +15,7 @@ MaskBudget::~MaskBudget() {
 
 void MaskBudget::setLimit(int limit) {
   limit_ = std::max(limit, 0);
-  Enforce(nullptr);
+  Enforce(nullptr, limit_);
 }
 
 int MaskBudget::resident() const {
@@ -41,14 +41,18 @@ void MaskBudget::Used(const PaintableTexture& mask) {
   if (Entry* e = Find(mask)) e->lastUse = ++clock_;
 }
 
-void MaskBudget::Built(const PaintableTexture& mask) {
-  Used(mask);
-  Enforce(&mask);
+void MaskBudget::Building(const PaintableTexture& mask) {
+  if (!mask.resident()) Enforce(&mask, limit_ - 1);
 }
 
-void MaskBudget::Enforce(const PaintableTexture* keep) {
+void MaskBudget::Built(const PaintableTexture& mask) {
+  Used(mask);
+  Enforce(&mask, limit_);
+}
+
+void MaskBudget::Enforce(const PaintableTexture* keep, int room) {
   if (limit_ == 0) return;
-  for (int over = resident() - limit_; over > 0; --over) {
+  for (int over = resident() - room; over > 0; --over) {
     Entry* oldest = nullptr;
     for (Entry& e : masks_)
       if (e.mask != keep && e.mask->resident() && (!oldest || e.lastUse < oldest->lastUse))

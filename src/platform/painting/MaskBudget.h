@@ -36,11 +36,13 @@ class MaskBudget : public engine::Subsystem {
   int resident() const;
   std::uint64_t parks() const { return parks_; }
 
-  // Used by PaintableTexture: a mask joins and leaves the budget, is used (stamped) or has just
-  // had its texels worked out (which may park others).
+  // Used by PaintableTexture: a mask joins and leaves the budget, is used (stamped), is about to
+  // have its texels worked out (which parks others first, so their texels go before its own are
+  // allocated) or has just had them worked out (which parks others if it came in another way).
   void Add(PaintableTexture& mask);
   void Remove(const PaintableTexture& mask);
   void Used(const PaintableTexture& mask);
+  void Building(const PaintableTexture& mask);
   void Built(const PaintableTexture& mask);
 
  private:
@@ -49,8 +51,9 @@ class MaskBudget : public engine::Subsystem {
     std::uint64_t lastUse;
   };
   Entry* Find(const PaintableTexture& mask);
-  // Parks the least recently used resident masks other than `keep` until the limit holds.
-  void Enforce(const PaintableTexture* keep);
+  // Parks the least recently used resident masks other than `keep` until at most `room` are
+  // resident.
+  void Enforce(const PaintableTexture* keep, int room);
 
   std::vector<Entry> masks_;
   std::uint64_t clock_ = 0;

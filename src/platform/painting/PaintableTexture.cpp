@@ -241,6 +241,9 @@ void PaintableTexture::Changed() {
 }
 
 void PaintableTexture::EnsureBuilt() const {
+  // A mask about to be worked out makes room in its budget first: the texels of the mask it
+  // parks are let go before its own are allocated.
+  if (!built_ && budget_) budget_->Building(*this);
   const Color32* storage = image_->pixels().data();
   if (built_ && storage == pixels_) return;
   // The image was given other pixels behind the mask's back: the stage starts over on them
