@@ -79,16 +79,7 @@ bool WebRequest::Start(std::string_view url, double timeoutSeconds, std::size_t 
   maxBodyBytes_ = maxBodyBytes;
   timeoutSeconds_ = timeoutSeconds;
 
-  if (!IsAcceptedUrl(url, allowFileUrls_)) {
-    Fail(WebRequestError::InvalidRequest, allowFileUrls_
-                                              ? "only http, https and file addresses are fetched"
-                                              : "only http and https addresses are fetched");
-    return false;
-  }
-  if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) {
-    Fail(WebRequestError::InvalidRequest, "the time-out must be a positive number of seconds");
-    return false;
-  }
+  if (Refused(url, timeoutSeconds)) return false;
 
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();

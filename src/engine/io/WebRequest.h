@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -63,6 +64,21 @@ class WebRequest {
   void Finish(int curlCode);
   void Fail(WebRequestError kind, std::string error);
   void Release();
+  // The checks every transport makes before it starts: fails the request and returns true when
+  // the address or the time-out is refused.
+  bool Refused(std::string_view url, double timeoutSeconds) {
+    if (!IsAcceptedUrl(url, allowFileUrls_)) {
+      Fail(WebRequestError::InvalidRequest, allowFileUrls_
+                                                ? "only http, https and file addresses are fetched"
+                                                : "only http and https addresses are fetched");
+      return true;
+    }
+    if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) {
+      Fail(WebRequestError::InvalidRequest, "the time-out must be a positive number of seconds");
+      return true;
+    }
+    return false;
+  }
 
   void* multi_ = nullptr;  // CURLM*
   void* easy_ = nullptr;   // CURL*
