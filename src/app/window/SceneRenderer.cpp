@@ -21,30 +21,72 @@ namespace {
 // and a highlight whose size and strength follow the material's smoothness. Fog is worked out
 // per vertex (its exponential would be the costliest line of the fragment shader on a software
 // renderer) from the view depth, and interpolated: over the workshop's distances the curve is
-// smooth enough for that. A software renderer (a browser's WebGL often is one) runs every
-// line of the fragment shader for every pixel, so what a draw shares is worked out once: a plain
-// surface's highlight exponent and strength come with the draw, and the half vector's length
-// only scales its dot product with the normal.
+// smooth enough for that.
+//
+// A software renderer (a browser's WebGL often is one) runs every line of the fragment shader
+// for every pixel, so that shader holds only what changes from pixel to pixel: the highlight's
+// exponent and strength come with the draw unless a rust mask sets the gloss per texel (its own
+// variant), the vector to the eye comes from the vertices (it is linear in the position), the
+// ambient comes as its middle and half span, the shadow map's reach is in its matrix (shadows
+// off: every point lies beyond it), and back faces are culled, so the normal never turns. The
+// browser's renderer reads a uniform in a fragment shader as a bounds-checked load from a
+// buffer, component by component and pixel by pixel, so the draw's and the frame's values reach
+// the fragment shader as flat varyings instead: the vertex shader reads them once per vertex,
+// and a flat varying costs a pixel only a copy.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat4 uShadowMatrix;
-uniform vec4 uTexST;
+uniform vec3 uEye;
 uniform vec4 uFog;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+// The frame's: the direction to the sun, its colour, the ambient's middle and half span
+// between ground and sky, and the fog's colour.
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient[2];
+uniform vec3 uFogColor;
 out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
+out vec3 vView;
 out vec3 vShadow;
 out float vFog;
+flat out vec4 fColor;
+flat out vec3 fEmission;
+flat out vec3 fToLight;
+flat out vec3 fLightColor;
+flat out vec3 fAmbientMiddle;
+flat out vec3 fAmbientSpan;
+flat out vec3 fFogColor;
+#ifdef RUST
+// The look's smoothness under a mask whose opaque texels are rust and whose half-transparent
+// ones are metal the sander laid bare.
+uniform float uGloss;
+flat out float fGloss;
+#else
+// The highlight's exponent and strength for the draw's smoothness.
+uniform vec2 uHighlight;
+flat out vec2 fHighlight;
+#endif
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
+uniform vec4 uTexST;
+out vec2 vUv;
+#endif
+#ifdef OVERLAID
+uniform vec4 uOverlayColor;
+flat out vec4 fOverlayColor;
+#endif
 invariant gl_Position;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vNormal = mat3(uModel) * aNormal;
-  vWorld = world.xyz;
+  vView = uEye - world.xyz;
+#ifdef TEXTURED
   vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
   vShadow = (uShadowMatrix * world).xyz;
   gl_Position = uViewProj * world;
   // Linear fog as depth * x + y (x = 0, y = 1 for none), exponential as exp(-(depth * z)^w)
@@ -52,6 +94,21 @@ void main() {
   float depth = gl_Position.w;
   float e = depth * uFog.z;
   vFog = clamp(depth * uFog.x + uFog.y, 0.0, 1.0) * exp(-(uFog.w > 1.5 ? e * e : e));
+  fColor = uColor;
+  fEmission = uEmission;
+  fToLight = uToLight;
+  fLightColor = uLightColor;
+  fAmbientMiddle = uAmbient[0];
+  fAmbientSpan = uAmbient[1];
+  fFogColor = uFogColor;
+#ifdef RUST
+  fGloss = uGloss;
+#else
+  fHighlight = uHighlight;
+#endif
+#ifdef OVERLAID
+  fOverlayColor = uOverlayColor;
+#endif
 }
 )";
 
@@ -59,70 +116,63 @@ const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
+in vec3 vView;
 in vec3 vShadow;
 in float vFog;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform vec3 uFogColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uEye;
-// x: smoothness; y: 1 when this is a rust mask over a worn look (its opaque texels are rust,
-// its half-transparent ones metal the sander laid bare); z: 1 when shadows are on.
-uniform vec3 uSurface;
-#ifdef PLAIN
-// The highlight's exponent and strength for the draw's smoothness.
-uniform vec2 uHighlight;
-#endif
+flat in vec4 fColor;
+flat in vec3 fEmission;
+flat in vec3 fToLight;
+flat in vec3 fLightColor;
+flat in vec3 fAmbientMiddle;
+flat in vec3 fAmbientSpan;
+flat in vec3 fFogColor;
 uniform sampler2DShadow uShadowMap;
-#if defined(TEXTURED) || defined(OVERLAID)
+#ifdef RUST
+flat in float fGloss;
+#else
+flat in vec2 fHighlight;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
 #endif
 #ifdef OVERLAID
-uniform vec4 uOverlayColor;
+flat in vec4 fOverlayColor;
 #endif
 out vec4 frag;
 void main() {
   vec3 n = vNormal * inversesqrt(dot(vNormal, vNormal));
-  if (!gl_FrontFacing) n = -n;
-  float gloss = uSurface.x;
 #if defined(OVERLAID)
   // The look with its overlay laid over it by the overlay's alpha, lit once.
-  vec4 texel = uOverlayColor * texture(uTex, vUv);
-  vec4 base = vec4(mix(uColor.rgb, texel.rgb, texel.a), uColor.a);
-  float overGloss = gloss;
-  if (uSurface.y > 0.5) overGloss = texel.a > 0.49 ? 0.04 + 0.1 * (1.0 - texel.a) : 0.85;
-  gloss = mix(gloss, overGloss, texel.a);
+  vec4 texel = fOverlayColor * texture(uTex, vUv);
+  vec4 base = vec4(mix(fColor.rgb, texel.rgb, texel.a), fColor.a);
 #elif defined(TEXTURED)
   vec4 texel = texture(uTex, vUv);
-  vec4 base = uColor * texel;
-  if (uSurface.y > 0.5) gloss = texel.a > 0.49 ? 0.04 + 0.1 * (1.0 - texel.a) : 0.85;
+  vec4 base = fColor * texel;
 #else
-  vec4 base = uColor;
+  vec4 base = fColor;
 #endif
-  vec3 l = -uLightDir;
-  float lit = max(dot(n, l), 0.0);
-  // The hardware compares the four nearest texels and blends them: a filtered edge.
-  float shadow = (uSurface.z > 0.5 && lit > 0.0 && vShadow.z < 1.0)
-                     ? texture(uShadowMap, vShadow) : 1.0;
-  vec3 view = uEye - vWorld;
-  vec3 halfway = l + view * inversesqrt(dot(view, view));
-  float facing = max(dot(n, halfway) * inversesqrt(dot(halfway, halfway)), 0.0);
-#ifdef PLAIN
-  vec2 highlight = uHighlight;
-#else
+#ifdef RUST
+  float gloss = texel.a > 0.49 ? 0.04 + 0.1 * (1.0 - texel.a) : 0.85;
+#ifdef OVERLAID
+  gloss = mix(fGloss, gloss, texel.a);
+#endif
   float power = exp2(2.0 + 7.0 * gloss);
   vec2 highlight = vec2(power, gloss * gloss * (power + 8.0) * 0.04);
+#else
+  vec2 highlight = fHighlight;
 #endif
+  vec3 l = fToLight;
+  float lit = max(dot(n, l), 0.0);
+  // The hardware compares the four nearest texels and blends them: a filtered edge.
+  float shadow = (lit > 0.0 && vShadow.z < 1.0) ? texture(uShadowMap, vShadow) : 1.0;
+  vec3 halfway = l + vView * inversesqrt(dot(vView, vView));
+  float facing = max(dot(n, halfway) * inversesqrt(dot(halfway, halfway)), 0.0);
   float spec = pow(facing, highlight.x) * highlight.y;
-  vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y);
-  vec3 c = base.rgb * (ambient + uLightColor * (lit * shadow)) +
-           uLightColor * (spec * shadow) + uEmission;
-  frag = vec4(mix(uFogColor, c, vFog), base.a);
+  vec3 ambient = fAmbientMiddle + fAmbientSpan * n.y;
+  vec3 c = base.rgb * (ambient + fLightColor * (lit * shadow)) +
+           fLightColor * (spec * shadow) + fEmission;
+  frag = vec4(mix(fFogColor, c, vFog), base.a);
 }
 )";
 
@@ -238,18 +288,17 @@ bool SceneRenderer::LitProgram::Build(const char* variant, std::string& error) {
   model = shader.Uniform("uModel");
   color = shader.Uniform("uColor");
   texST = shader.Uniform("uTexST");
-  lightDir = shader.Uniform("uLightDir");
+  toLight = shader.Uniform("uToLight");
   lightColor = shader.Uniform("uLightColor");
-  sky = shader.Uniform("uSky");
-  ground = shader.Uniform("uGround");
+  ambient = shader.Uniform("uAmbient");
   eye = shader.Uniform("uEye");
-  surface = shader.Uniform("uSurface");
   shadowMatrix = shader.Uniform("uShadowMatrix");
   overlayColor = shader.Uniform("uOverlayColor");
   emission = shader.Uniform("uEmission");
   fog = shader.Uniform("uFog");
   fogColor = shader.Uniform("uFogColor");
   highlight = shader.Uniform("uHighlight");
+  gloss = shader.Uniform("uGloss");
   shader.Use();
   glUniform1i(shader.Uniform("uTex"), 0);
   glUniform1i(shader.Uniform("uShadowMap"), 1);
@@ -270,8 +319,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!textured_.Build("#define TEXTURED 1\n", error) ||
-      !plain_.Build("#define PLAIN 1\n", error) || !overlaid_.Build("#define OVERLAID 1\n", error))
+  if (!plain_.Build("", error) || !textured_.Build("#define TEXTURED 1\n", error) ||
+      !texturedRust_.Build("#define TEXTURED 1\n#define RUST 1\n", error) ||
+      !overlaid_.Build("#define TEXTURED 1\n#define OVERLAID 1\n", error) ||
+      !overlaidRust_.Build("#define TEXTURED 1\n#define OVERLAID 1\n#define RUST 1\n", error))
     return false;
   if (!flat_.Build(kFlatVertex, kFlatFragment, error)) return false;
   flatViewProj_ = flat_.Uniform("uViewProj");
@@ -403,15 +454,23 @@ void SceneRenderer::Collect(engine::Engine& engine, const engine::Transform* cam
 }
 
 void SceneRenderer::BeginPass(const engine::Matrix4x4& viewProj) {
-  for (LitProgram* p : {&textured_, &plain_, &overlaid_}) {
+  // Without shadows every point maps beyond the map's far side, where the shader takes no
+  // shadow.
+  engine::Matrix4x4 beyond;
+  beyond.m[2][2] = 0;
+  beyond.m[2][3] = 2;
+  const engine::Matrix4x4& shadow = shadowsOn_ ? shadowMatrix_ : beyond;
+  const float ambient[6] = {(ground_.x + sky_.x) * 0.5f, (ground_.y + sky_.y) * 0.5f,
+                            (ground_.z + sky_.z) * 0.5f, (sky_.x - ground_.x) * 0.5f,
+                            (sky_.y - ground_.y) * 0.5f, (sky_.z - ground_.z) * 0.5f};
+  for (LitProgram* p : {&plain_, &textured_, &texturedRust_, &overlaid_, &overlaidRust_}) {
     p->shader.Use();
     SetMatrix(p->viewProj, viewProj);
-    glUniform3f(p->lightDir, light_.direction.x, light_.direction.y, light_.direction.z);
+    glUniform3f(p->toLight, -light_.direction.x, -light_.direction.y, -light_.direction.z);
     glUniform3f(p->lightColor, light_.color.x, light_.color.y, light_.color.z);
-    glUniform3f(p->sky, sky_.x, sky_.y, sky_.z);
-    glUniform3f(p->ground, ground_.x, ground_.y, ground_.z);
+    glUniform3fv(p->ambient, 2, ambient);
     glUniform3f(p->eye, eye_.x, eye_.y, eye_.z);
-    SetMatrix(p->shadowMatrix, shadowMatrix_);
+    SetMatrix(p->shadowMatrix, shadow);
     glUniform4f(p->fog, fog_[0], fog_[1], fog_[2], fog_[3]);
     glUniform3f(p->fogColor, fogColor_.x, fogColor_.y, fogColor_.z);
   }
@@ -484,7 +543,9 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
   bool mirrored = false;
   glFrontFace(GL_CW);
   for (const Item& item : items) {
-    const LitProgram* wanted = item.overlay ? &overlaid_ : item.texture ? &textured_ : &plain_;
+    const LitProgram* wanted = item.overlay   ? (item.rustMask ? &overlaidRust_ : &overlaid_)
+                               : item.texture ? (item.rustMask ? &texturedRust_ : &textured_)
+                                              : &plain_;
     if (wanted != program) {
       program = wanted;
       program->shader.Use();
@@ -521,9 +582,9 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items) {
           material->emissionEnabled() ? material->emissionColor() : engine::Color{0, 0, 0, 0};
       glUniform3f(program->emission, e.r, e.g, e.b);
       if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
-      glUniform3f(program->surface, item.smoothness, item.rustMask ? 1.0f : 0.0f,
-                  shadowsOn_ ? 1.0f : 0.0f);
-      if (program == &plain_) {
+      if (item.rustMask) {
+        glUniform1f(program->gloss, item.smoothness);
+      } else {
         const float power = std::exp2(2.0f + 7.0f * item.smoothness);
         glUniform2f(program->highlight, power,
                     item.smoothness * item.smoothness * (power + 8.0f) * 0.04f);

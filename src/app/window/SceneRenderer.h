@@ -70,12 +70,13 @@ class SceneRenderer {
     engine::Vector3 centre;
     float radius = 0;
   };
-  // The lit program in its variants (plain, textured, look with overlay) and its uniforms.
+  // The lit program in its variants (plain, textured, look with overlay; the last two also with
+  // a rust mask's gloss per texel) and its uniforms.
   struct LitProgram {
     GlShader shader;
-    GLint viewProj = -1, model = -1, color = -1, texST = -1, lightDir = -1, lightColor = -1,
-          sky = -1, ground = -1, eye = -1, surface = -1, shadowMatrix = -1, overlayColor = -1,
-          emission = -1, fog = -1, fogColor = -1, highlight = -1;
+    GLint viewProj = -1, model = -1, color = -1, texST = -1, toLight = -1, lightColor = -1,
+          ambient = -1, eye = -1, shadowMatrix = -1, overlayColor = -1, emission = -1, fog = -1,
+          fogColor = -1, highlight = -1, gloss = -1;
     // `variant`: the preprocessor lines choosing it.
     bool Build(const char* variant, std::string& error);
   };
@@ -104,7 +105,8 @@ class SceneRenderer {
   const GpuMesh& MeshFor(const std::shared_ptr<engine::Mesh>& mesh);
   GLuint TextureFor(const std::shared_ptr<engine::Texture2D>& texture);
   void Collect(engine::Engine& engine, const engine::Transform* cameraTransform, FrameObjects& out);
-  // Sets the frame's shared uniforms (view, light, fog) on both lit programs.
+  // Sets the frame's shared uniforms (view, light, fog, the shadow map's matrix) on every lit
+  // program.
   void BeginPass(const engine::Matrix4x4& viewProj);
   // `viewProj` culls what lies wholly outside the view: a draw costs a software renderer even
   // when it lights no pixel.
@@ -122,7 +124,7 @@ class SceneRenderer {
                     const engine::Matrix4x4& viewProj, bool viewModel,
                     const engine::Transform* cameraTransform);
 
-  LitProgram textured_, plain_, overlaid_;
+  LitProgram plain_, textured_, texturedRust_, overlaid_, overlaidRust_;
   GlShader flat_, particles_;
   GLint flatViewProj_ = -1, flatModel_ = -1, flatColor_ = -1, flatExtrude_ = -1;
   GLint particleViewProj_ = -1;
@@ -139,7 +141,7 @@ class SceneRenderer {
   GLuint dropletVbo_ = 0, dropletIbo_ = 0;
   std::vector<float> instanceData_;
   std::vector<Item> opaque_, blended_;
-  // This frame's view and lighting, shared by both lit programs.
+  // This frame's view and lighting, shared by every lit program.
   engine::Vector3 eye_;
   Light light_;
   engine::Vector3 sky_, ground_;

@@ -270,4 +270,73 @@ TEST_F(SceneRender, WhatLiesWhollyOutsideTheViewIsNotDrawnWhatReachesIntoItIs) {
   EXPECT_GT(f.At(2, height() / 2 - 100).r, 100) << "the long box at the screen's left edge";
 }
 
+TEST_F(SceneRender, ShadowsDarkenWhatTheSunCannotReachButNeverTheCarriedTool) {
+  engine::GameObject* awning = nullptr;
+  engine::Camera* camera = nullptr;
+  auto e = Scene([&](engine::Engine& en) {
+    camera = Camera(en, {0, 3, -6}, 0.3f);
+    camera->transform().setRotation(engine::Quaternion::Euler(20, 0, 0));
+    // The sun shines down and ahead, the way the camera looks.
+    en.Find("Sun")->transform().setRotation(engine::Quaternion::Euler(45, 0, 0));
+    Box(en, "Floor", {20, 0.1f, 20}, {0, -0.05f, 4}, {0.8f, 0.8f, 0.8f});
+    Box(en, "Caster", {1, 0.2f, 1}, {0, 1.5f, 2}, {0.8f, 0.8f, 0.8f});
+    auto* tool =
+        Box(en, "Tool", {0.1f, 0.1f, 0.1f}, {0, 0, 0.6f}, {0.2f, 0.3f, 0.9f}, &camera->transform());
+    // Between the sun and the carried tool: in the world it would throw its shadow on it.
+    const engine::Vector3 at = tool->transform().position() + engine::Vector3{0, 1, -1};
+    awning = &Box(en, "Awning", {3, 0.05f, 3}, at, {0.8f, 0.8f, 0.8f})->gameObject();
+  });
+  auto screen = [&](engine::Vector3 world) {
+    const engine::Vector3 p = camera->WorldToScreenPoint(world);
+    return engine::Vector2{p.x, p.y};
+  };
+  Frame f = Draw(view, *e);
+  // The caster's shadow falls 1.5 m further on (the sun comes down at 45 degrees).
+  const auto shaded = f.At(screen({0, 0, 3.5f}).x, screen({0, 0, 3.5f}).y);
+  const auto open = f.At(screen({2.5f, 0, 3.5f}).x, screen({2.5f, 0, 3.5f}).y);
+  EXPECT_GT(open.r, shaded.r + 40) << "the floor in the caster's shadow";
+  const auto tool = f.At(width() / 2, height() / 2);
+  EXPECT_GT(tool.b, tool.r + 60) << "the tool at the middle of the view";
+
+  awning->SetActive(false);
+  e->Step(1.0 / 60.0);
+  Frame bare = Draw(view, *e);
+  EXPECT_LT(ColourDistance(bare.At(width() / 2, height() / 2), tool), 3)
+      << "the tool looks the same with or without something between it and the sun";
+}
+
+// A rust mask over a rough look (the rust stage): its opaque texels are rust, its
+// half-transparent ones metal the sander laid bare. The rust stays rough, the metal shines, both
+// when the mask is laid over a plain look in the same pass and when it is blended over a
+// textured one.
+TEST_F(SceneRender, UnderARustMaskTheBareMetalShinesAndTheRustDoesNot) {
+  for (const bool texturedLook : {false, true}) {
+    SCOPED_TRACE(texturedLook ? "over a textured look" : "over a plain look");
+    auto mask = engine::Texture2D::Create(2, 1, "Mask");
+    mask->SetPixel(0, 0, {150, 0, 0, 255});  // rust
+    mask->SetPixel(1, 0, {120, 0, 0, 100});  // bare metal
+    auto e = Scene([&](engine::Engine& en) {
+      Camera(en, {0, 0, 0}, 0.3f);
+      auto* part = Box(en, "Part", {2, 1, 0.2f}, {0, 0, 3}, {0.5f, 0, 0});
+      part->sharedMaterial()->setSmoothness(0.1f);
+      if (texturedLook) {
+        auto white = engine::Texture2D::Create(4, 4, "Look");
+        white->Fill({255, 255, 255, 255});
+        part->sharedMaterial()->setMainTexture(white);
+      }
+      auto overlay = engine::Material::Create("Overlay");
+      overlay->setMainTexture(mask);
+      overlay->setBlendMode(engine::Material::BlendMode::Transparent);
+      part->setMaterials({part->sharedMaterial(), overlay});
+    });
+    Frame f = Draw(view, *e);
+    // The mask's left texel on the screen's left.
+    const auto rust = f.At(width() / 2 - 100, height() / 2);
+    const auto metal = f.At(width() / 2 + 100, height() / 2);
+    EXPECT_GT(rust.r, 40) << "lit rust";
+    EXPECT_LT(rust.g, 10) << "no highlight on rust";
+    EXPECT_GT(metal.g, 40) << "the sun's highlight on the bare metal";
+  }
+}
+
 }  // namespace
