@@ -324,7 +324,8 @@ void AddStatusDisplays(engine::Engine& e, engine::GameObject* hud, UIController*
   // The figure follows the language's digits, like every other number on screen.
   localized_label::Localize(*ui->cashText);
   ui->adTimerText = ui::Label(e, "Ad Timer", hud, {1, 1}, {-30, -130}, {360, 60}, "", 34);
-  auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, 140}, {600, 70});
+  // Below the crosshair: the spot being worked on above it stays in sight.
+  auto* namePlate = ui::Panel(e, "Name Plate", hud, {0.5f, 0.5f}, {0, -60}, {600, 70});
   ui->hoverItemNameText =
       ui::Label(e, "Hover Name", &namePlate->gameObject(), {0.5f, 0.5f}, {0, 0}, {580, 60}, "", 38);
   // The plate's text is built in the current language each frame (name and figure).
