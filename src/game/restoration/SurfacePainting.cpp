@@ -41,6 +41,7 @@ platform::painting::SprayReach PlayerReach() {
   reach.nozzleBelow = 0.25f;
   reach.heightSlack = 0.1f;
   reach.distance = 2.5f;
+  reach.stampRadius = kBrushRadius;
   return reach;
 }
 

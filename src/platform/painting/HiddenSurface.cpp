@@ -75,10 +75,21 @@ std::vector<Approach> Approaches(const SprayReach& reach) {
 
 class Prober {
  public:
-  Prober(engine::PhysicsWorld& world, const engine::GameObject& owner, const SprayReach& reach)
-      : world_(world), owner_(owner), reach_(reach), approaches_(Approaches(reach)) {}
+  Prober(engine::PhysicsWorld& world, const engine::GameObject& owner, const SprayReach& reach,
+         const SurfaceProjection& surface)
+      : world_(world),
+        owner_(owner),
+        reach_(reach),
+        approaches_(Approaches(reach)),
+        surface_(surface),
+        worldToLocal_(owner.transform().worldToLocalMatrix()),
+        inverseRotation_(engine::Quaternion::Inverse(owner.transform().rotation())),
+        scale_(owner.transform().lossyScale()) {}
 
-  bool Hidden(const Vector3& point, const Vector3& normal) {
+  // `uv` is where the spot at `point` (world frame, with its outward normal) is on the mask.
+  bool Hidden(const Vector3& point, const Vector3& normal, engine::Vector2 uv) {
+    spot_ = point;
+    spotUv_ = uv;
     const Vector3 from = point + normal * kProbeOffset;
     for (engine::Collider* c : world_.OverlapSphere(from, kProbeRadius, engine::kAllLayers,
                                                     engine::QueryTriggers::Ignore)) {
@@ -114,7 +125,29 @@ class Prober {
     // As far out as the line allows, short of what stops it by the room the player needs.
     const float at = std::min(free - reach_.headRoom, farthest);
     if (at < nearest) return false;
-    return HasRoom(from + a.back * at + a.eyeFromNozzle);
+    return HasRoom(from + a.back * at + a.eyeFromNozzle) && LandsNear(spot_ + a.back * at, a.back);
+  }
+
+  // Whether a droplet aimed at the spot from `nozzle`, flying against `back`, marks it: the
+  // brush's footprint where it meets the part's own collider, as a hit stamps it, covers the spot.
+  bool LandsNear(Vector3 nozzle, const Vector3& back) {
+    if (!std::isfinite(reach_.stampRadius)) return true;
+    const Vector3 dir = back * -1.0f;
+    const Vector3 end = spot_ + dir * kProbeOffset;
+    for (int skip = 0; skip <= kMaxSkips; ++skip) {
+      auto hit = world_.Linecast(nozzle, end, engine::kAllLayers, engine::QueryTriggers::Ignore);
+      if (!hit || !hit->collider) return false;
+      if (&hit->collider->gameObject() == &owner_) {
+        Vector3 n = inverseRotation_ * hit->normal;
+        n = {n.x * scale_.x, n.y * scale_.y, n.z * scale_.z};
+        return Covers(
+            surface_.Footprint(worldToLocal_.MultiplyPoint(hit->point), n, reach_.stampRadius),
+            spotUv_);
+      }
+      if (!HidesNothing(*hit->collider, owner_)) return false;
+      nozzle = hit->point + dir * kProbeRadius;
+    }
+    return false;
   }
 
   // How far the line from `from` along `dir` runs before something that hides the spot.
@@ -162,10 +195,27 @@ class Prober {
     return !hit || !hit->collider || LeavesRoom(*hit->collider);
   }
 
+  static bool Covers(const UvFootprint& f, engine::Vector2 uv) {
+    if (!f.chart.Contains(uv) || f.radius.x <= 0 || f.radius.y <= 0) return false;
+    float du = uv.x - f.centre.x;
+    if (f.wrapU) {
+      const float width = f.chart.u1 - f.chart.u0;
+      du = std::remainder(du, width);
+    }
+    const float a = du / f.radius.x, b = (uv.y - f.centre.y) / f.radius.y;
+    return a * a + b * b <= 1;
+  }
+
   engine::PhysicsWorld& world_;
   const engine::GameObject& owner_;
   SprayReach reach_;
   std::vector<Approach> approaches_;
+  const SurfaceProjection& surface_;
+  engine::Matrix4x4 worldToLocal_;
+  engine::Quaternion inverseRotation_;
+  Vector3 scale_;
+  Vector3 spot_;
+  engine::Vector2 spotUv_;
   std::size_t last_ = std::numeric_limits<std::size_t>::max();
 };
 
@@ -179,6 +229,7 @@ SprayReach SprayReach::Anywhere() {
   reach.headRoom = 0;
   reach.bodyBelowEye = 0;
   reach.bodyRadius = 0;
+  reach.stampRadius = std::numeric_limits<float>::infinity();
   return reach;
 }
 
@@ -203,7 +254,7 @@ std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::
     }
   }
   world.SyncTransforms();
-  Prober prober(world, owner, reach);
+  Prober prober(world, owner, reach, surface);
   auto texelUv = [&](int x, int y) {
     return engine::Vector2{(static_cast<float>(x) + 0.5f) / static_cast<float>(width),
                            (static_cast<float>(y) + 0.5f) / static_cast<float>(height)};
@@ -234,7 +285,7 @@ std::vector<int> HiddenSurface::Find(engine::PhysicsWorld& world, const engine::
             const SurfaceSample at = surface.SurfaceAt(mid);
             Vector3 n{at.normal.x / scale.x, at.normal.y / scale.y, at.normal.z / scale.z};
             n = frame.TransformDirection(n).normalized();
-            pieces[count++] = {chart, prober.Hidden(frame.TransformPoint(at.point), n)};
+            pieces[count++] = {chart, prober.Hidden(frame.TransformPoint(at.point), n, mid)};
           }
           if (pieces[i].hidden) hidden.push_back(y * width + x);
         }

@@ -29,6 +29,11 @@ struct SprayReach {
   // nozzle held from inside a neighbouring part (a track beside a road wheel) could reach stays
   // hidden. 0 leaves a line down from the eye.
   float bodyRadius = 0.5f;
+  // Droplets mark the surface where they meet the part's collider, this far round (the brush's
+  // radius): a spot counts as reached only when a spray along the way it is reached lands on the
+  // collider within this distance of it. Where the collider is larger than the surface (a box
+  // round a drum), a spot that no droplet's landing comes near is hidden.
+  float stampRadius = 0.12f;
 
   // A nozzle that can be anywhere, for scenes without a standing player.
   static SprayReach Anywhere();
@@ -42,8 +47,9 @@ struct SprayReach {
 // of the spot is free up to a point where the nozzle can be: at the height the nozzle has when
 // the player, standing on the floor, sprays along that line (the nozzle rides below and ahead
 // of the eye, so it is low when spraying down and high when spraying up), within the spray's
-// reach, with room for the player's head and body behind it. Each block of kBlock x kBlock
-// texels is judged once per chart it touches, at the middle of its share of that chart.
+// reach, with room for the player's head and body behind it, and a droplet sprayed along that
+// line lands on the part's collider near enough to the spot to mark it. Each block of kBlock x
+// kBlock texels is judged once per chart it touches, at the middle of its share of that chart.
 // Colliders of the part itself (its object and ancestors), moving bodies and characters do not
 // hide anything: they are the part, the tools and the player. Colliders switched off on active
 // objects of the part's assembly (its root's hierarchy: a finished part stops taking hits) still

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EngineFixture.h"
@@ -208,6 +210,46 @@ TEST_F(HiddenSurfaceScene, ASwitchedOffNeighbourOfTheAssemblyStillHides) {
   neighbour->transform().SetParent(nullptr);
   EXPECT_EQ(measure()[kPlusX], 0);
   EXPECT_FALSE(wall->enabled());
+}
+
+// A drum lying on a deck and over its rear edge, as the tanks carry fuel drums: its collider is
+// the box round it, so a droplet marks the drum where it meets the box. Where the drum overhangs
+// the edge, a spray level with its underside reaches the underside's spots, but along a line
+// that passes below the box, 2.5 cm over the deck's height: no droplet lands near them, and they
+// are hidden, while a reach that does not ask where droplets land counts them open.
+TEST_F(HiddenSurfaceScene, ADrumsUndersideThatNoDropletLandsNearIsHidden) {
+  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
+  Slab(nullptr, {3, 1.5f, 5.8f}, {0, 0.75f, 0});  // the deck, its top at 1.5 m, to z = -2.9
+  engine::GameObject* part = engine_.CreateGameObject("Drum");
+  part->transform().setPosition({-1.0f, 1.8f, -2.7f});  // from z = -3.2 to -2.2
+  part->transform().setEulerAngles({90, 0, 0});         // lying along z
+  engine::GameObject* mesh = engine_.CreateGameObject("Drum Mesh", &part->transform());
+  mesh->AddComponent<engine::BoxCollider>()->setSize({0.55f, 1.0f, 0.55f});
+  const SurfaceProjection drum = SurfaceProjection::Cylinder(0.275f, 1.0f);
+  auto underside = [&](const SprayReach& reach) {
+    const std::vector<int> hidden =
+        HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh, drum, kSize, kSize, reach);
+    std::vector<char> isHidden(kSize * kSize, 0);
+    for (int i : hidden) isHidden[static_cast<std::size_t>(i)] = 1;
+    int spots = 0, open = 0;
+    for (int i = 0; i < kSize * kSize; ++i) {
+      const SurfaceSample at = drum.SurfaceAt({(static_cast<float>(i % kSize) + 0.5f) / kSize,
+                                               (static_cast<float>(i / kSize) + 0.5f) / kSize});
+      // Within 20 degrees of straight down: more than a brush's width round the drum from the
+      // box's lower edges, where droplets skimming under the drum can still land.
+      if (mesh->transform().TransformDirection(at.normal).normalized().y > -0.94f) continue;
+      ++spots;
+      open += isHidden[static_cast<std::size_t>(i)] ? 0 : 1;
+    }
+    return std::pair{spots, open};
+  };
+
+  SprayReach stampAnywhere;
+  stampAnywhere.stampRadius = std::numeric_limits<float>::infinity();
+  const auto [spots, openWithoutLandings] = underside(stampAnywhere);
+  ASSERT_GT(spots, 50);
+  EXPECT_GT(openWithoutLandings, 20);
+  EXPECT_EQ(underside({}).second, 0);
 }
 
 // A nozzle that can be anywhere reaches every face that is not buried in a neighbour.
