@@ -294,9 +294,51 @@ class Player {
     return "";
   }
 
+  // Where the things of the workshop that are no tank part were last seen, as a person keeps a
+  // picture of the room: the bench, the desk, the crate, the rack, the tools.
+  void Remember(const std::vector<Sighting>& seen) {
+    const engine::Vector3 eye = Eyes().Eye();
+    std::set<std::string> noted;
+    for (const Sighting& s : seen) {
+      if (s.tankPart || s.distance <= 0 || StartsWith(s.name, "Wall") || s.name == "Floor" ||
+          !noted.insert(s.name).second)
+        continue;
+      const float h = s.heading * engine::Mathf::Deg2Rad, e = s.elevation * engine::Mathf::Deg2Rad;
+      seenAt_[s.name] =
+          eye + engine::Vector3{std::sin(h) * std::cos(e), std::sin(e), std::cos(h) * std::cos(e)} *
+                    s.distance;
+    }
+  }
+
+  // Walks towards where the named thing was last seen, round what stands in the way, until it
+  // is `near` metres off or `seconds` went by; false when it was never seen.
+  bool HeadFor(const std::string& name, float near, double seconds) {
+    auto it = seenAt_.find(name);
+    const auto* body = game::FirstPersonController::instance.get();
+    if (it == seenAt_.end() || !body) return false;
+    const double end = Now() + seconds;
+    Stuck(false);
+    while (Now() < end) {
+      const engine::Vector3 to = it->second - body->transform().position();
+      if (std::sqrt(to.x * to.x + to.z * to.z) < near) break;
+      const float yaw =
+          DeltaAngle(Eyes().Heading(), std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg);
+      TurnFrame(yaw, -Eyes().Pitch());
+      if (std::fabs(yaw) < 20 && Stuck(true))
+        Sidestep();
+      else
+        Walk(std::fabs(yaw) < 20 ? 1 : 0, 0);
+      if (!Frames(1)) break;
+    }
+    Walk(0, 0);
+    Looking(false);
+    return true;
+  }
+
   // The named thing if the whole screen shows it somewhere.
   std::optional<Sighting> Spot(const std::string& name) {
     std::vector<Sighting> seen = Eyes().Glance(64, 36);
+    Remember(seen);
     const Sighting* s = Nearest(seen, name);
     return s ? std::optional<Sighting>(*s) : std::nullopt;
   }
@@ -348,7 +390,7 @@ class Player {
           target = LookRound(Landmark(name));
           toLandmark = target.has_value();
         }
-        if (!target) {
+        if (!target && !HeadFor(name, 3, 12) && !HeadFor(Landmark(name), 3, 12)) {
           AimAt(open, 0, 2);
           WalkFor(1, 0, 2);
         }
@@ -376,7 +418,10 @@ class Player {
       TurnFrame(yaw, pitch);
       if (std::fabs(yaw) < 20 && target->distance > (toLandmark ? 2.4f : distance)) {
         bool blocked = centre.name != target->name && centre.distance > 0 && centre.distance < 0.9f;
-        Walk(blocked ? 0 : 1, blocked ? 1 : 0);
+        if (blocked || Stuck(true))
+          Sidestep();
+        else
+          Walk(1, 0);
       } else {
         Walk(0, 0);
       }
@@ -386,6 +431,31 @@ class Player {
     Looking(false);
     Note("cannot reach " + name);
     return false;
+  }
+
+  // Whether the walk ahead has stopped getting anywhere (something low, below the view, is in
+  // the way): the player's own place changed by less than a step over the last half second.
+  // `walking` false starts the watch afresh.
+  bool Stuck(bool walking) {
+    const auto* body = game::FirstPersonController::instance.get();
+    if (!body || !walking) {
+      stuckSince_ = -1;
+      return false;
+    }
+    const engine::Vector3 at = body->transform().position();
+    if (stuckSince_ < 0 || (at - stuckAt_).magnitude() > 0.25f) {
+      stuckSince_ = Now();
+      stuckAt_ = at;
+      return false;
+    }
+    return Now() - stuckSince_ > 0.5;
+  }
+  // Steps sideways round what stands in the way, to the same side each time it is met.
+  void Sidestep() {
+    const double until = Now() + 0.8;
+    while (Now() < until && Frames(1)) Walk(0, sidestep_);
+    Walk(0, 0);
+    stuckSince_ = -1;
   }
 
   void WalkFor(int forward, int side, double seconds) {
@@ -531,7 +601,14 @@ class Player {
     double end = Now() + 10;
     while (E().activeScene() != 1 && Now() < end) Frames(1);
     Wait(3);
-    return E().activeScene() == 1;
+    if (E().activeScene() != 1) return false;
+    // A look round the workshop on coming in, to know where things are.
+    for (int i = 0; i < 4; ++i) {
+      Spot("");
+      AimAt(Eyes().Heading() + 90, 0, 1);
+    }
+    Looking(false);
+    return true;
   }
 
   void WalkToTheMarkedArea() {
@@ -741,7 +818,7 @@ class Player {
     for (int tries = 0; tries < 3 && !target; ++tries) {
       float open = Eyes().Heading();
       target = LookRound(name, &open);
-      if (!target) {
+      if (!target && !(tries == 0 && HeadFor(name, distance + 1.5f, 15))) {
         AimAt(open, 0, 2);
         WalkFor(1, 0, 2.5);
       }
@@ -764,7 +841,11 @@ class Player {
         return true;
       }
       TurnFrame(yaw, pitch);
-      Walk(std::fabs(yaw) < 20 && target->distance > distance ? 1 : 0, 0);
+      const bool forward = std::fabs(yaw) < 20 && target->distance > distance;
+      if (forward && Stuck(true))
+        Sidestep();
+      else
+        Walk(forward ? 1 : 0, 0);
       if (!Frames(1)) break;
     }
     Walk(0, 0);
@@ -1096,6 +1177,13 @@ class Player {
   int sensitivityAge_ = 0;
   // The game has ended (quit): no frame runs any more.
   bool ended_ = false;
+  // The watch on whether walking ahead still gets anywhere, and the side stepped to round what
+  // is in the way.
+  double stuckSince_ = -1;
+  engine::Vector3 stuckAt_;
+  int sidestep_ = 1;
+  // Where things that are no tank part were last seen.
+  std::map<std::string, engine::Vector3> seenAt_;
 };
 
 }  // namespace

@@ -231,4 +231,9 @@ float AsPlayerEyes::Pitch() const {
   return std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * engine::Mathf::Rad2Deg;
 }
 
+engine::Vector3 AsPlayerEyes::Eye() const {
+  engine::Camera* camera = engine::Camera::main(engine_);
+  return camera ? camera->transform().position() : engine::Vector3{};
+}
+
 }  // namespace app

@@ -97,6 +97,8 @@ class AsPlayerEyes {
   // up positive).
   float Heading() const;
   float Pitch() const;
+  // Where the eye is.
+  engine::Vector3 Eye() const;
 
  private:
   Sighting Look(const engine::Camera& camera, float sx, float sy, float maxDistance) const;
