@@ -781,7 +781,7 @@ class Player {
     // away from the first try.
     for (int attempt = 0; attempt < 3; ++attempt) {
       PutDownCarried();
-      if (!GoTo(tool, 2.2f, 15) && !SearchRoundTheTank(tool)) return false;
+      if (!GoTo(tool, 2.2f, 30) && !SearchRoundTheTank(tool)) return false;
       Press(KeyCode::E);
       Frames(40);
       Looking(false);
