@@ -853,31 +853,28 @@ class Player {
     return false;
   }
 
-  // Puts down what is carried where the tools are kept: thrown against the bench from close
-  // by, it falls beside it, where it is looked for next time. Without the bench in sight, at a
-  // bare stretch of wall.
+  // Puts down what is carried on the open floor: facing a free stretch of the workshop with
+  // nothing under the crosshair, E throws it a step or two ahead, and a look down notes where it
+  // came to rest (thrown at the bench, a tool often fell behind it, out of sight).
   void PutDownCarried() {
     if (carrying_.empty()) return;
-    if (WalkUpTo("Bench", 1.3f)) {
-      // E with a tool or part hovered would take that instead: aim at the bare bench.
-      double end = Now() + 3;
-      while (!Eyes().Hovered().empty() && Now() < end) {
-        TurnFrame(kMaxTurnPerSecond / 2, 0);
-        Frames(1);
-      }
-    } else {
-      double end = Now() + 6;
-      while (Now() < end) {
-        Sighting c = Eyes().Centre();
-        if (StartsWith(c.name, "Wall") && c.distance > 3 && Eyes().Hovered().empty()) break;
-        TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
-        Frames(1);
-      }
+    const std::string tool = carrying_;
+    const double end = Now() + 6;
+    while (Now() < end) {
+      const Sighting c = Eyes().Centre();
+      if ((c.name.empty() || c.distance > 4) && Eyes().Hovered().empty() &&
+          std::fabs(Eyes().Pitch()) < 2)
+        break;
+      TurnFrame(kMaxTurnPerSecond, -Eyes().Pitch());
+      Frames(1);
     }
     Looking(false);
     Press(KeyCode::E);
-    Frames(30);
+    Frames(45);
     carrying_.clear();
+    AimAt(Eyes().Heading(), -30, 1);
+    Spot(tool);
+    Looking(false);
   }
 
   // Holds the spray over one part, sweeping the crosshair over every spot of it in view that
