@@ -52,6 +52,9 @@ constexpr float kWorthAnotherSweep = 0.03f;
 constexpr float kStopSpacing = 1.6f;
 // Walking pace in metres a second, as a player feels it.
 constexpr float kWalkPace = 2.0f;
+// A glance over the whole view that shows fewer spots of a part with work left than this is
+// followed by a close look at the part.
+constexpr std::size_t kFewSpots = 12;
 // Below this share left a stage is done: the figure then reads done.
 constexpr float kDoneShare = 0.05f;
 
@@ -472,6 +475,15 @@ class Player {
     return out;
   }
 
+  // A glance for the tank while walking: a coarse one, and a fine one when the coarse one shows
+  // no part of it (with most parts finished, what is left may be as thin as a gun's barrel).
+  std::vector<Sighting> TankGlance(float range) {
+    std::vector<Sighting> seen = Eyes().Glance(24, 10, range);
+    if (std::none_of(seen.begin(), seen.end(), [](const Sighting& s) { return s.tankPart; }))
+      seen = Eyes().Glance(64, 36, range);
+    return seen;
+  }
+
   // Walks sideways round the tank for about `metres` (a walk's length in time at walking pace),
   // keeping it in front at `distance`; returns the degrees the view turned on the way (a lap
   // round the tank is 360).
@@ -487,7 +499,7 @@ class Player {
     while (walked * kWalkPace < metres && Now() < end) {
       AsPlayerEyes eyes = Eyes();
       if (frame++ % 3 == 0) {
-        std::vector<Sighting> seen = eyes.Glance(24, 10, 12);
+        std::vector<Sighting> seen = TankGlance(12);
         float sum = 0;
         int n = 0;
         nearest = 1e9f;
@@ -549,7 +561,7 @@ class Player {
       // A look over the view every third frame; the spot's heading holds in between.
       if (frame % 3 == 0) {
         best.reset();
-        for (const Sighting& s : Eyes().Glance(24, 10, 30))
+        for (const Sighting& s : TankGlance(30))
           if (s.tankPart && (!best || s.distance < best->distance)) best = s;
       }
       if (!best) {
@@ -877,6 +889,24 @@ class Player {
     Looking(false);
   }
 
+  // The spots of the part `name` over the box of the view its sightings `seen` span, looked at
+  // closely (about a degree apart, at most some 1,500 rays).
+  std::vector<Sighting> CloseLook(const std::vector<Sighting>& seen, const std::string& name) {
+    std::vector<Sighting> out;
+    if (seen.empty()) return out;
+    float y0 = 1e9f, y1 = -1e9f, p0 = 1e9f, p1 = -1e9f;
+    for (const Sighting& s : seen) {
+      y0 = std::min(y0, s.yaw), y1 = std::max(y1, s.yaw);
+      p0 = std::min(p0, s.pitch), p1 = std::max(p1, s.pitch);
+    }
+    // One step of the whole view's glance round what it saw.
+    y0 -= 2, y1 += 2, p0 -= 2.5f, p1 += 2.5f;
+    const float step = std::max(0.6f, std::sqrt((y1 - y0) * (p1 - p0) / 1500));
+    for (Sighting& s : Eyes().GlanceBox(y0, y1, p0, p1, step, 3.5f))
+      if (s.name == name) out.push_back(std::move(s));
+    return out;
+  }
+
   // Holds the spray over one part, sweeping the crosshair over every spot of it in view that
   // still shows work (rust, or no paint yet), while the figure falls; true when its stage is
   // done, false when nothing more can be done from here.
@@ -898,6 +928,13 @@ class Player {
       std::vector<Sighting> open;
       for (const Sighting& spot : it->second)
         if (!spot.finished) open.push_back(spot);
+      if (open.size() < kFewSpots) {
+        // Little of it shows work at a glance over the whole view (a thin edge falls between
+        // the glance's rows): a close look over the part.
+        open.clear();
+        for (const Sighting& spot : CloseLook(it->second, name))
+          if (!spot.finished) open.push_back(spot);
+      }
       if (open.empty()) break;  // all of it in view looks done: the rest is round the tank
       // One spot per brush-sized cell of the part's face in view, row by row from the top,
       // every other row backwards: one sweep with short moves.
@@ -980,14 +1017,16 @@ class Player {
           // The part that shows the most work left from here.
           const Sighting* pick = nullptr;
           std::size_t most = 0;
+          // A part that shows no work at this glance is still looked at once: its figure may
+          // say otherwise (a thin edge left between the glance's rows).
           for (const auto& [name, sightings] : parts) {
             if (settled.contains(name) || triedHere.contains(name)) continue;
             std::vector<const Sighting*> open;
             for (const Sighting& s : sightings)
               if (!s.finished) open.push_back(&s);
-            if (open.size() > most) {
+            if (!pick || open.size() > most) {
               most = open.size();
-              pick = open[open.size() / 2];
+              pick = open.empty() ? &sightings[sightings.size() / 2] : open[open.size() / 2];
             }
           }
           if (!pick) break;

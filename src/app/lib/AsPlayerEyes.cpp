@@ -129,6 +129,23 @@ std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span,
   return out;
 }
 
+std::vector<Sighting> AsPlayerEyes::GlanceBox(float yaw0, float yaw1, float pitch0, float pitch1,
+                                              float step, float maxDistance) const {
+  std::vector<Sighting> out;
+  engine::Camera* camera = engine::Camera::main(engine_);
+  if (!camera || !(step > 0)) return out;
+  const engine::Transform& t = camera->transform();
+  for (float b = pitch0; b <= pitch1; b += step)
+    for (float a = yaw0; a <= yaw1; a += step) {
+      const float y = a * engine::Mathf::Deg2Rad, p = b * engine::Mathf::Deg2Rad;
+      const engine::Vector3 local{std::sin(y) * std::cos(p), std::sin(p),
+                                  std::cos(y) * std::cos(p)};
+      Sighting s = Cast(*camera, t.position(), t.rotation() * local, maxDistance);
+      if (!s.name.empty()) out.push_back(std::move(s));
+    }
+  return out;
+}
+
 Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3& origin,
                             const engine::Vector3& direction, float maxDistance) const {
   Sighting s;

@@ -74,6 +74,11 @@ class AsPlayerEyes {
   std::vector<Sighting> GlanceAt(float yaw, float pitch, float span, int n,
                                  float maxDistance = 30) const;
 
+  // Rays through a box of the view, `yaw0` .. `yaw1` across and `pitch0` .. `pitch1` up (degrees
+  // from the centre), `step` degrees apart: a close look at one thing.
+  std::vector<Sighting> GlanceBox(float yaw0, float yaw1, float pitch0, float pitch1, float step,
+                                  float maxDistance = 30) const;
+
   // Where the direction (heading, elevation) shows on the screen now, as degrees from the
   // view's centre (right and up positive), as Sighting's yaw and pitch.
   void ViewAngles(float heading, float elevation, float& yaw, float& pitch) const;
