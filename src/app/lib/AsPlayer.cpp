@@ -699,12 +699,14 @@ class Player {
   }
 
   // Interacts once with every part in reach from here that `done` does not rule out, nearest
-  // the crosshair first; the HUD's answers go into `answers`.
+  // the crosshair first; the HUD's answers go into `answers`. `closely`: with a finer glance, for
+  // small parts on the rack.
   void InteractHere(std::map<std::string, std::string>& answers,
-                    const std::function<bool(const std::string&)>& done) {
+                    const std::function<bool(const std::string&)>& done, bool closely = false) {
     std::set<std::string> tried;
     for (int guard = 0; guard < 12; ++guard) {
-      auto parts = PartsInView(40, 16, kReach + 0.4f);
+      auto parts =
+          closely ? PartsInView(64, 36, kReach + 0.4f) : PartsInView(40, 16, kReach + 0.4f);
       const Sighting* pick = nullptr;
       for (const auto& [name, sightings] : parts) {
         if (done(name) || tried.contains(name)) continue;
@@ -746,7 +748,7 @@ class Player {
     const int steps[] = {0, -1, -1, 3, 1, 1};
     for (int step : steps) {
       if (step) WalkFor(0, step > 0 ? 1 : -1, 1.2 * std::abs(step));
-      InteractHere(assembly, done);
+      InteractHere(assembly, done, true);
       bool all = true;
       for (const std::string& name : missing) all &= assembly.contains(name);
       if (all) break;

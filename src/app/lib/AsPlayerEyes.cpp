@@ -150,13 +150,14 @@ Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3&
                             const engine::Vector3& direction, float maxDistance) const {
   Sighting s;
   engine::Ray ray{origin, direction};
+  auto hit = engine_.Get<engine::PhysicsWorld>().Raycast(ray.origin, ray.direction, maxDistance,
+                                                         engine::QueryTriggers::Ignore);
+  // A ray that shows nothing is dropped by every look: its angles are only worked out for a hit.
+  if (!hit || !hit->collider) return s;
   Angles(camera.transform(), ray.direction, s.yaw, s.pitch);
   const engine::Vector3 d = ray.direction.normalized();
   s.heading = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
   s.elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Mathf::Rad2Deg;
-  auto hit = engine_.Get<engine::PhysicsWorld>().Raycast(ray.origin, ray.direction, maxDistance,
-                                                         engine::QueryTriggers::Ignore);
-  if (!hit || !hit->collider) return s;
   s.distance = hit->distance;
   engine::Transform* own = &hit->collider->transform();
   s.name = own->gameObject().name();
