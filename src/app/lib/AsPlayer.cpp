@@ -273,6 +273,20 @@ class Player {
     return best;
   }
 
+  // The sighting nearest the middle of a thing's sightings (not empty).
+  static const Sighting* Middle(const std::vector<Sighting>& seen) {
+    float yaw = 0, pitch = 0;
+    for (const Sighting& s : seen) yaw += s.yaw, pitch += s.pitch;
+    yaw /= static_cast<float>(seen.size());
+    pitch /= static_cast<float>(seen.size());
+    const Sighting* best = &seen.front();
+    for (const Sighting& s : seen)
+      if (std::hypot(s.yaw - yaw, s.pitch - pitch) <
+          std::hypot(best->yaw - yaw, best->pitch - pitch))
+        best = &s;
+    return best;
+  }
+
   // A few rays round where a target was seen last, to keep it in view. The angles to turn by
   // aim at where it was; when it is seen again, the target and the angles follow it.
   static bool KeepInView(const AsPlayerEyes& eyes, Sighting& target, const std::string& name,
@@ -707,11 +721,18 @@ class Player {
     for (int guard = 0; guard < 12; ++guard) {
       auto parts =
           closely ? PartsInView(64, 36, kReach + 0.4f) : PartsInView(40, 16, kReach + 0.4f);
+      // The part whose middle is nearest the crosshair, aimed at its middle: a spot at its edge
+      // is lost to the slightest miss of the aim.
       const Sighting* pick = nullptr;
+      float nearest = 1e9f;
       for (const auto& [name, sightings] : parts) {
         if (done(name) || tried.contains(name)) continue;
-        for (const Sighting& s : sightings)
-          if (!pick || std::hypot(s.yaw, s.pitch) < std::hypot(pick->yaw, pick->pitch)) pick = &s;
+        const Sighting* middle = Middle(sightings);
+        const float off = std::hypot(middle->yaw, middle->pitch);
+        if (!pick || off < nearest) {
+          pick = middle;
+          nearest = off;
+        }
       }
       if (!pick) break;
       std::string name = pick->name;
