@@ -648,15 +648,18 @@ class Player {
   }
 
   bool OpenMailbox() {
-    if (!GoTo("Computer", 2.5f)) return false;
-    Press(KeyCode::E);
-    Frames(5);
-    if (!ClickHandler("OnPressMailBoxIcon")) {
-      Note("the computer shows no mailbox");
-      return false;
+    // E may meet the computer just as it slips from under the crosshair: tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!GoTo("Computer", 2.5f)) return false;
+      Press(KeyCode::E);
+      Frames(5);
+      if (ClickHandler("OnPressMailBoxIcon")) {
+        Frames(5);
+        return true;
+      }
     }
-    Frames(5);
-    return true;
+    Note("the computer shows no mailbox");
+    return false;
   }
   void CloseComputer() {
     ClickHandler("OnPressCloseMailBoxPanel");
@@ -765,8 +768,10 @@ class Player {
     auto done = [&](const std::string& name) {
       return !missing.contains(name) || assembly.contains(name);
     };
-    // From where the rack was reached: along it one way, then back past the start the other.
-    const int steps[] = {0, -1, -1, 3, 1, 1};
+    FaceAlong("Parts Rack Front");
+    // From where the rack was reached: along it one way, then back past the start the other
+    // (the rack is some 9 m long, a step some 1.8 m).
+    const int steps[] = {0, -1, -1, -1, -1, -1, 6, 1, 1, 1, 1, 1};
     for (int step : steps) {
       if (step) WalkFor(0, step > 0 ? 1 : -1, 1.2 * std::abs(step));
       InteractHere(assembly, done, true);
@@ -776,6 +781,37 @@ class Player {
     }
     for (const auto& [name, answer] : assembly)
       if (answer.empty()) offTheTank_.erase(name);
+  }
+
+  // Turns to face the long side of the named thing square on (the way its sightings spread
+  // out the most is the way it runs), so that stepping sideways walks along it.
+  void FaceAlong(const std::string& name) {
+    const engine::Vector3 eye = Eyes().Eye();
+    std::vector<engine::Vector3> points;
+    for (const Sighting& s : Eyes().Glance(64, 36, 10)) {
+      if (s.name != name) continue;
+      const float h = s.heading * engine::Mathf::Deg2Rad, e = s.elevation * engine::Mathf::Deg2Rad;
+      points.push_back(
+          eye + engine::Vector3{std::sin(h) * std::cos(e), std::sin(e), std::cos(h) * std::cos(e)} *
+                    s.distance);
+    }
+    if (points.size() < 2) return;
+    engine::Vector3 a = points.front(), b = points.front();
+    float widest = 0;
+    for (const engine::Vector3& p : points)
+      for (const engine::Vector3& q : {points.front(), points.back()}) {
+        const float d = std::hypot(p.x - q.x, p.z - q.z);
+        if (d > widest) widest = d, a = p, b = q;
+      }
+    if (widest < 0.5f) return;
+    const float runs = std::atan2(b.x - a.x, b.z - a.z) * engine::Mathf::Rad2Deg;
+    // Of the two ways square to it, the one towards it.
+    const float now = Eyes().Heading();
+    const float facing =
+        std::fabs(DeltaAngle(now, runs + 90)) < std::fabs(DeltaAngle(now, runs - 90)) ? runs + 90
+                                                                                      : runs - 90;
+    AimAt(facing, Eyes().Pitch(), 2);
+    Looking(false);
   }
 
   bool RepairInStorage() {
