@@ -152,6 +152,25 @@ class StockBulletWorkshop {
   }
   std::size_t size() const { return objects_.size(); }
 
+  // How many colliders Bullet's contact test reports for a sphere probe.
+  int Overlaps(const Vector3& centre, float radius) {
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
+    struct Count : btCollisionWorld::ContactResultCallback {
+      btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                               const btCollisionObjectWrapper*, int, int) override {
+        ++reported;
+        return 0;
+      }
+      int reported = 0;
+    } count;
+    world_.contactTest(&probe, count);
+    return count.reported;
+  }
+
   bool Cast(const Vector3& o, const Vector3& d, float length) {
     const btVector3 from(o.x, o.y, o.z);
     const btVector3 to = from + btVector3(d.x, d.y, d.z) * length;
@@ -216,6 +235,49 @@ void BM_SphereCasts1000Against500Colliders(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SphereCasts1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+// 1,000 sphere overlaps of a player's body (0.25 m) at random spots up to head height, as the
+// bot choosing where to stand and the hidden-surface measure's head-room test ask them.
+std::vector<Vector3> OverlapSpots() {
+  engine::Random r(17);
+  std::vector<Vector3> spots;
+  for (int i = 0; i < 1000; ++i)
+    spots.push_back({r.Range(-18.0f, 18.0f), r.Range(0.3f, 1.8f), r.Range(-18.0f, 18.0f)});
+  return spots;
+}
+constexpr float kOverlapRadius = 0.25f;
+
+void BM_SphereOverlaps1000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  auto& physics = e->Get<engine::PhysicsWorld>();
+  const std::vector<Vector3> spots = OverlapSpots();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const Vector3& c : spots) found += physics.OverlapSphere(c, kOverlapRadius).size();
+  }
+  benchmark::DoNotOptimize(found);
+  state.counters["found/frame"] =
+      benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SphereOverlaps1000Against500Colliders)->Unit(benchmark::kMillisecond);
+
+// The peer: Bullet's stock contact test of the same spheres on the same scene.
+void BM_PeerBulletContactTest1000Against500Colliders(benchmark::State& state) {
+  auto e = MakeEngine();
+  BuildWorkshop(*e);
+  StockBulletWorkshop bullet(*e);
+  if (bullet.size() != 500) state.SkipWithError("the peer's scene is not the 500 colliders");
+  const std::vector<Vector3> spots = OverlapSpots();
+  long reported = 0;
+  for (auto _ : state) {
+    for (const Vector3& c : spots) reported += bullet.Overlaps(c, kOverlapRadius);
+  }
+  benchmark::DoNotOptimize(reported);
+  state.counters["found/frame"] =
+      benchmark::Counter(static_cast<double>(reported) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PeerBulletContactTest1000Against500Colliders)->Unit(benchmark::kMillisecond);
 
 // 2,000 live particles raining and bouncing through the workshop; one 60 Hz frame per
 // iteration (the engine's whole frame, so the physics step is included).
