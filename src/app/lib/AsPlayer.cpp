@@ -327,17 +327,40 @@ class Player {
     }
   }
 
+  // Where a part of the tank was last seen: what is put down goes the other way (parts finished
+  // no longer stop a ray, so a look at the tank may seem to show open floor).
+  void NoteTheTank(const std::vector<Sighting>& seen) {
+    for (const Sighting& s : seen) {
+      if (!s.tankPart) continue;
+      const float h = s.heading * engine::Mathf::Deg2Rad, e = s.elevation * engine::Mathf::Deg2Rad;
+      tankSeenAt_ = Eyes().Eye() + engine::Vector3{std::sin(h) * std::cos(e), std::sin(e),
+                                                   std::cos(h) * std::cos(e)} *
+                                       s.distance;
+      tankSeen_ = true;
+      return;
+    }
+  }
+
   // Walks towards where the named thing was last seen, round what stands in the way, until it
   // is `near` metres off or `seconds` went by; false when it was never seen.
   bool HeadFor(const std::string& name, float near, double seconds) {
     auto it = seenAt_.find(name);
+    if (it == seenAt_.end()) return false;
+    WalkTo(it->second, near, seconds);
+    return true;
+  }
+
+  // Walks towards a place on the floor, round what stands in the way, until it is `near` metres
+  // off or `seconds` went by; true when it got there.
+  bool WalkTo(const engine::Vector3& place, float near, double seconds) {
     const auto* body = game::FirstPersonController::instance.get();
-    if (it == seenAt_.end() || !body) return false;
+    if (!body) return false;
     const double end = Now() + seconds;
+    bool there = false;
     Stuck(false);
     while (Now() < end) {
-      const engine::Vector3 to = it->second - body->transform().position();
-      if (std::sqrt(to.x * to.x + to.z * to.z) < near) break;
+      const engine::Vector3 to = place - body->transform().position();
+      if ((there = std::sqrt(to.x * to.x + to.z * to.z) < near)) break;
       const float yaw =
           DeltaAngle(Eyes().Heading(), std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg);
       TurnFrame(yaw, -Eyes().Pitch());
@@ -349,7 +372,7 @@ class Player {
     }
     Walk(0, 0);
     Looking(false);
-    return true;
+    return there;
   }
 
   // The named thing if the whole screen shows it somewhere.
@@ -484,7 +507,9 @@ class Player {
   // Tank parts in view: name -> the sightings of it.
   std::map<std::string, std::vector<Sighting>> PartsInView(int columns, int rows, float range) {
     std::map<std::string, std::vector<Sighting>> out;
-    for (Sighting& s : Eyes().Glance(columns, rows, range))
+    std::vector<Sighting> seen = Eyes().Glance(columns, rows, range);
+    NoteTheTank(seen);
+    for (Sighting& s : seen)
       if (s.tankPart) out[s.name].push_back(s);
     return out;
   }
@@ -495,6 +520,7 @@ class Player {
     std::vector<Sighting> seen = Eyes().Glance(24, 10, range);
     if (std::none_of(seen.begin(), seen.end(), [](const Sighting& s) { return s.tankPart; }))
       seen = Eyes().Glance(64, 36, range);
+    NoteTheTank(seen);
     return seen;
   }
 
@@ -747,11 +773,57 @@ class Player {
       std::string answer = InteractAndRead();
       if (answer == kNothingHovered) continue;
       answers[name] = answer;
+      if (answer == "Player needs Disassembly Mode to perform this task.") {
+        if (const auto* body = game::FirstPersonController::instance.get())
+          takeOffFrom_[name] = {body->transform().position(), pick->heading, pick->elevation};
+      }
       if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
       // A part taken off or put back moves: let it go before looking again.
       if (answer.empty()) Wait(0.6);
     }
     Looking(false);
+  }
+
+  // A part the lap in Disassembly mode did not reach (a hatch high on the back of the turret)
+  // answers in Assembly mode that it is to come off first: back to where it answered, off it
+  // comes, its repair is paid, and it waits on the rack with the others.
+  void TakeOffWhatWasMissed(std::map<std::string, std::string>& assembly) {
+    std::map<std::string, Place> missed;
+    for (const auto& [name, answer] : assembly)
+      if (answer == "Player needs Disassembly Mode to perform this task." &&
+          takeOffFrom_.contains(name))
+        missed[name] = takeOffFrom_[name];
+    takeOffFrom_.clear();
+    if (missed.empty()) return;
+    Phase("disassembly of what was missed");
+    ClickHandler("OnPressDisasmbling");
+    bool tookOff = false;
+    for (const auto& [name, place] : missed) {
+      WalkTo(place.at, 0.15f, 15);
+      AimAt(place.heading, place.elevation);
+      // Not quite where it answered from: a look round where it was for its middle.
+      std::vector<Sighting> seen;
+      for (Sighting& s : Eyes().GlanceAt(0, 0, 12, 13, kReach + 0.4f))
+        if (s.name == name) seen.push_back(std::move(s));
+      if (!seen.empty()) AimAt(Middle(seen)->heading, Middle(seen)->elevation);
+      Frames(2);
+      if (Eyes().Hovered() != name) continue;
+      const std::string answer = InteractAndRead();
+      if (std::getenv("TW_ASPLAYER_DEBUG")) Note("interact " + name + ": " + answer);
+      // The mode button's own line may still be up: whether the part went is seen.
+      Wait(0.6);
+      if (!answer.empty() && answer != "Disassembly Mode Active") continue;
+      if (Eyes().Hovered() == name) continue;
+      tookOff = true;
+      offTheTank_.insert(name);
+      assembly.erase(name);
+    }
+    Looking(false);
+    if (tookOff) {
+      Wait(1);
+      RepairInStorage();
+    }
+    ClickHandler("OnOressAssembly");
   }
 
   // Parts taken off wait on the parts rack in front of the bay once repaired; those the walk
@@ -769,6 +841,9 @@ class Player {
       return !missing.contains(name) || assembly.contains(name);
     };
     FaceAlong("Parts Rack Front");
+    // Reached from one end, the player may stand beside the rack rather than before it: a step
+    // back keeps the way sideways clear of its end.
+    WalkFor(-1, 0, 0.4);
     // From where the rack was reached: along it one way, then back past the start the other
     // (the rack is some 9 m long, a step some 1.8 m).
     const int steps[] = {0, -1, -1, -1, -1, -1, 6, 1, 1, 1, 1, 1};
@@ -930,6 +1005,10 @@ class Player {
   void PutDownCarried() {
     if (carrying_.empty()) return;
     const std::string tool = carrying_;
+    if (tankSeen_) {
+      const engine::Vector3 away = Eyes().Eye() - tankSeenAt_;
+      AimAt(std::atan2(away.x, away.z) * engine::Mathf::Rad2Deg, 0, 2);
+    }
     const double end = Now() + 6;
     while (Now() < end) {
       const Sighting c = Eyes().Centre();
@@ -1139,6 +1218,30 @@ class Player {
 
   void WorkOrder() {
     for (int round = 0; round < 6; ++round) {
+      // After the first round See What's Left named a part with work left: asked first, it
+      // says with E which tool its task takes, and when that is a spray only that work is done
+      // (every part in reach whose figure shows work gets it on the way round), not a whole
+      // round of laps.
+      if (round > 0 && !stillToWork_.empty()) {
+        Phase("ask what is left");
+        const std::string need = Ask(stillToWork_);
+        if (need == "Player needs Sanding Tool to perform this task.") {
+          Phase("sanding");
+          SprayRound(Work::Sanding);
+          Phase("painting");
+          SprayRound(Work::Painting);
+          Phase("check");
+          if (SeeWhatsLeftIsEmpty()) return;
+          continue;
+        }
+        if (need == "Player needs Painting Gun to perform this task.") {
+          Phase("painting");
+          SprayRound(Work::Painting);
+          Phase("check");
+          if (SeeWhatsLeftIsEmpty()) return;
+          continue;
+        }
+      }
       Phase("disassembly");
       ClickHandler("OnPressDisasmbling");
       auto answers = InteractRound();
@@ -1153,6 +1256,7 @@ class Player {
       auto assembly = InteractRound();
       for (const auto& [name, answer] : answers)
         if (answer.empty()) offTheTank_.insert(name);
+      TakeOffWhatWasMissed(assembly);
       AssembleFromTheRack(assembly);
       if (AskedFor(answers, "Replacement Tool") || AskedFor(assembly, "Replacement Tool")) {
         Phase("replacement");
@@ -1183,6 +1287,15 @@ class Player {
       Phase("check");
       if (SeeWhatsLeftIsEmpty()) return;
     }
+  }
+
+  // Walks up to the named part and presses E on it: the HUD's answer, "" when it could not be
+  // asked.
+  std::string Ask(const std::string& name) {
+    if (!GoTo(name, kReach - 0.5f, 20)) return "";
+    const std::string answer = InteractAndRead();
+    if (std::getenv("TW_ASPLAYER_DEBUG")) Note("ask " + name + ": " + answer);
+    return answer == kNothingHovered ? "" : answer;
   }
 
   static bool AskedFor(const std::map<std::string, std::string>& answers, const std::string& tool) {
@@ -1277,6 +1390,15 @@ class Player {
   double stuckSince_ = -1;
   engine::Vector3 stuckAt_;
   int sidestep_ = 1;
+  // Where the player stood and looked when a part answered that it is to come off first.
+  struct Place {
+    engine::Vector3 at;
+    float heading = 0, elevation = 0;
+  };
+  std::map<std::string, Place> takeOffFrom_;
+  // Where a part of the tank was last seen, once one was.
+  engine::Vector3 tankSeenAt_;
+  bool tankSeen_ = false;
   // Where things that are no tank part were last seen.
   std::map<std::string, engine::Vector3> seenAt_;
 };
