@@ -684,7 +684,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   }
   SyncIfStale();
   QueryFilter filter = MakeFilter(layerMask, triggers, queriesHitTriggers_);
-  std::vector<ColliderSlot*> found;
+  std::vector<ColliderSlot*>& found = impl_->overlapScratch;
+  found.clear();
   impl_->SphereContacts(ToBt(center), std::max(radius, 1e-4f), filter, found);
   std::sort(found.begin(), found.end(),
             [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });

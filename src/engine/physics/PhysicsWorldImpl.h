@@ -202,6 +202,8 @@ struct PhysicsWorld::Impl {
   // The boxes of nearLeaves grown by a rounding margin (see Rays).
   std::vector<btDbvtVolume> nearBoxes;
   btNodeStack nodeStack;
+  // The colliders an overlap query found, before they are sorted into its answer.
+  std::vector<ColliderSlot*> overlapScratch;
   // The contact-breaking threshold of SphereContacts' last probe radius.
   struct {
     btScalar radius = -1;

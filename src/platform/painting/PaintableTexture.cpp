@@ -128,14 +128,17 @@ struct LayPaint {
     }
     std::uint8_t r = color.r, g = color.g, b = color.b;
     // The new coat mixes with what is there in proportion to the amounts; a texel that already
-    // shows the gun's colour (the usual case, above) needs no mixing.
-    const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
-    const auto mix = [share](std::uint8_t from, std::uint8_t to) {
-      return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
-    };
-    r = mix(px.r, r);
-    g = mix(px.g, g);
-    b = mix(px.b, b);
+    // shows the gun's colour (the usual case, above) needs no mixing, and neither does one with
+    // no paint yet (its share of the new coat is all of it, which the mix gives exactly).
+    if (laid > 0) {
+      const float share = static_cast<float>(delta) / static_cast<float>(laid + delta);
+      const auto mix = [share](std::uint8_t from, std::uint8_t to) {
+        return static_cast<std::uint8_t>(from + (to - from) * share + 0.5f);
+      };
+      r = mix(px.r, r);
+      g = mix(px.g, g);
+      b = mix(px.b, b);
+    }
     const int next = std::min(255, laid + delta);
     const bool changed = (next != laid) | (r != px.r) | (g != px.g) | (b != px.b);
     pixels[i] = {r, g, b, static_cast<std::uint8_t>(next)};
