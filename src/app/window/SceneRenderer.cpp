@@ -191,27 +191,30 @@ void main() {}
 
 // Outlines: the mesh pushed out along its normals, in one colour. The push grows with the view
 // depth so the outline keeps its width in pixels near and far (uExtrude: world units per unit of
-// depth).
+// depth). The colour reaches the pixels flat, as the lit shader's values do.
 const char* kFlatVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform float uExtrude;
+uniform vec4 uColor;
+flat out vec4 fColor;
 invariant gl_Position;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   float depth = max((uViewProj * w).w, 0.0);
   w.xyz += normalize(mat3(uModel) * aNormal) * (uExtrude * depth);
   gl_Position = uViewProj * w;
+  fColor = uColor;
 }
 )";
 
 const char* kFlatFragment = R"(#version 300 es
 precision mediump float;
-uniform vec4 uColor;
+flat in vec4 fColor;
 out vec4 frag;
-void main() { frag = uColor; }
+void main() { frag = fColor; }
 )";
 
 // Particles: one instanced draw of small cubes (a droplet reads as one from any side).

@@ -27,7 +27,8 @@ namespace {
 // Images and text go in the same draw: each vertex says which of the two textures its quad
 // shows (0: the image's, tinted; 1: the font atlas, whose red channel is the glyph's coverage).
 // A draw costs far more than a pixel in a browser's WebGL, and labels sit on images all over
-// the screen.
+// the screen. The choice is flat, the same over a whole triangle, so a software renderer that
+// skips a branch no pixel of a block takes reads only the one texture.
 const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -54,9 +55,10 @@ uniform sampler2D uTex;
 uniform sampler2D uFont;
 out vec4 frag;
 void main() {
-  vec4 t = texture(uTex, vUv);
-  vec4 glyph = texture(uFont, vUv);
-  frag = vText > 0.5 ? vec4(vColor.rgb, vColor.a * glyph.r) : vColor * t;
+  if (vText > 0.5)
+    frag = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+  else
+    frag = vColor * texture(uTex, vUv);
 }
 )";
 
