@@ -80,7 +80,11 @@ class Player {
   Player(AsPlayerDevice& device, std::ostream& out) : d_(device), out_(out) {}
 
   engine::Engine& E() { return *d_.engine(); }
-  AsPlayerEyes Eyes() { return AsPlayerEyes(E()); }
+  // One pair of eyes for the game's engine, kept so that what a glance works out once stays.
+  AsPlayerEyes& Eyes() {
+    if (!eyes_ || &eyes_->engine() != &E()) eyes_.emplace(E());
+    return *eyes_;
+  }
   // Once the game has ended no more time passes for it: every wait and walk is over at once.
   double Now() { return ended_ ? std::numeric_limits<double>::infinity() : d_.GameTime(); }
   void Note(const std::string& s) {
@@ -254,7 +258,7 @@ class Player {
   bool AimAt(float heading, float elevation, double seconds = 3) {
     double end = Now() + seconds;
     while (Now() < end) {
-      AsPlayerEyes eyes = Eyes();
+      AsPlayerEyes& eyes = Eyes();
       float dy = DeltaAngle(eyes.Heading(), heading), dp = elevation - eyes.Pitch();
       if (std::fabs(dy) < 0.4f && std::fabs(dp) < 0.4f) return true;
       TurnFrame(dy, dp);
@@ -412,7 +416,7 @@ class Player {
     bool toLandmark = false;
     int lost = 0;
     while (Now() < end) {
-      AsPlayerEyes eyes = Eyes();
+      AsPlayerEyes& eyes = Eyes();
       Sighting centre = eyes.Centre();
       // Hovered is in reach of E: near enough, even where a bench keeps the feet further off.
       if (!toLandmark && eyes.Hovered() == name && centre.name == name &&
@@ -518,8 +522,13 @@ class Player {
   // no part of it (with most parts finished, what is left may be as thin as a gun's barrel).
   std::vector<Sighting> TankGlance(float range) {
     std::vector<Sighting> seen = Eyes().Glance(24, 10, range);
-    if (std::none_of(seen.begin(), seen.end(), [](const Sighting& s) { return s.tankPart; }))
+    // The fine one no more than every sixth time while nothing shows (turning round to find
+    // the tank): the view turns only so far in between.
+    if (std::none_of(seen.begin(), seen.end(), [](const Sighting& s) { return s.tankPart; }) &&
+        --fineGlanceIn_ <= 0) {
+      fineGlanceIn_ = 6;
       seen = Eyes().Glance(64, 36, range);
+    }
     NoteTheTank(seen);
     return seen;
   }
@@ -537,7 +546,7 @@ class Player {
     float centreYaw = 0, nearest = 0;
     bool seeTank = false;
     while (walked * kWalkPace < metres && Now() < end) {
-      AsPlayerEyes eyes = Eyes();
+      AsPlayerEyes& eyes = Eyes();
       if (frame++ % 3 == 0) {
         std::vector<Sighting> seen = TankGlance(12);
         float sum = 0;
@@ -972,7 +981,7 @@ class Player {
     const double end = Now() + seconds;
     int lost = 0;
     while (target && Now() < end) {
-      AsPlayerEyes eyes = Eyes();
+      AsPlayerEyes& eyes = Eyes();
       float yaw = 0, pitch = 0;
       if (KeepInView(eyes, *target, name, yaw, pitch)) {
         lost = 0;
@@ -1105,7 +1114,7 @@ class Player {
       for (const Sighting& spot : path) {
         AimAt(spot.heading, spot.elevation, 1);
         Frames(kFramesPerCell);
-        AsPlayerEyes eyes = Eyes();
+        AsPlayerEyes& eyes = Eyes();
         if (eyes.Hovered() == name) {
           float p = eyes.Progress();
           if (p >= 0) best = std::min(best, p);
@@ -1313,7 +1322,7 @@ class Player {
     }
     const double end = Now() + 7;
     while (Now() < end) {
-      AsPlayerEyes eyes = Eyes();
+      AsPlayerEyes& eyes = Eyes();
       const std::vector<Sighting> seen = eyes.Glance(24, 10, 6);
       const Sighting* crate = Nearest(seen, "Spare Parts Crate");
       if (!crate) {
@@ -1396,6 +1405,8 @@ class Player {
     float heading = 0, elevation = 0;
   };
   std::map<std::string, Place> takeOffFrom_;
+  std::optional<AsPlayerEyes> eyes_;
+  int fineGlanceIn_ = 0;
   // Where a part of the tank was last seen, once one was.
   engine::Vector3 tankSeenAt_;
   bool tankSeen_ = false;

@@ -116,6 +116,7 @@ std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span,
   std::vector<Sighting> out;
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera || n < 1) return out;
+  frames_.clear();
   const engine::Transform& t = camera->transform();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -134,6 +135,7 @@ std::vector<Sighting> AsPlayerEyes::GlanceBox(float yaw0, float yaw1, float pitc
   std::vector<Sighting> out;
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera || !(step > 0)) return out;
+  frames_.clear();
   const engine::Transform& t = camera->transform();
   for (float b = pitch0; b <= pitch1; b += step)
     for (float a = yaw0; a <= yaw1; a += step) {
@@ -147,14 +149,20 @@ std::vector<Sighting> AsPlayerEyes::GlanceBox(float yaw0, float yaw1, float pitc
 }
 
 Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3& origin,
-                            const engine::Vector3& direction, float maxDistance) const {
+                            const engine::Vector3& direction, float maxDistance, const float* yaw,
+                            const float* pitch) const {
   Sighting s;
   engine::Ray ray{origin, direction};
   auto hit = engine_.Get<engine::PhysicsWorld>().Raycast(ray.origin, ray.direction, maxDistance,
                                                          engine::QueryTriggers::Ignore);
   // A ray that shows nothing is dropped by every look: its angles are only worked out for a hit.
   if (!hit || !hit->collider) return s;
-  Angles(camera.transform(), ray.direction, s.yaw, s.pitch);
+  if (yaw && pitch) {
+    s.yaw = *yaw;
+    s.pitch = *pitch;
+  } else {
+    Angles(camera.transform(), ray.direction, s.yaw, s.pitch);
+  }
   const engine::Vector3 d = ray.direction.normalized();
   s.heading = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
   s.elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Mathf::Rad2Deg;
@@ -183,23 +191,44 @@ Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3&
 std::vector<Sighting> AsPlayerEyes::Glance(int columns, int rows, float maxDistance) const {
   std::vector<Sighting> out;
   engine::Camera* camera = engine::Camera::main(engine_);
-  if (!camera) return out;
-  const float w = static_cast<float>(engine_.screenWidth());
-  const float h = static_cast<float>(engine_.screenHeight());
-  out.reserve(static_cast<std::size_t>(columns * rows));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      float sx = (static_cast<float>(c) + 0.5f) / static_cast<float>(columns) * w;
-      float sy = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows) * h;
-      Sighting s = Look(*camera, sx, sy, maxDistance);
-      if (!s.name.empty()) out.push_back(std::move(s));
-    }
+  if (!camera || columns < 1 || rows < 1) return out;
+  frames_.clear();
+  const float w = static_cast<float>(std::max(engine_.screenWidth(), 1));
+  const float h = static_cast<float>(std::max(engine_.screenHeight(), 1));
+  if (grid_.columns != columns || grid_.rows != rows || grid_.width != w || grid_.height != h ||
+      grid_.fieldOfView != camera->fieldOfView || grid_.aspect != camera->aspect()) {
+    // The rays of the screen points as the camera casts them (ScreenPointToRay), in its frame.
+    grid_ = {columns, rows, w, h, camera->fieldOfView, camera->aspect(), {}, {}, {}};
+    const float tanHalf = std::tan(camera->fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const float nx = 2 * (static_cast<float>(c) + 0.5f) / static_cast<float>(columns) - 1;
+        const float ny = 2 * (static_cast<float>(r) + 0.5f) / static_cast<float>(rows) - 1;
+        const engine::Vector3 local{nx * tanHalf * camera->aspect(), ny * tanHalf, 1.0f};
+        grid_.directions.push_back(local);
+        grid_.yaws.push_back(std::atan2(local.x, local.z) * engine::Mathf::Rad2Deg);
+        grid_.pitches.push_back(
+            std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) *
+            engine::Mathf::Rad2Deg);
+      }
+  }
+  const engine::Transform& t = camera->transform();
+  const engine::Quaternion rotation = t.rotation();
+  const engine::Vector3 eye = t.position();
+  out.reserve(grid_.directions.size());
+  for (std::size_t i = 0; i < grid_.directions.size(); ++i) {
+    const engine::Vector3 dir = rotation * grid_.directions[i];
+    Sighting s = Cast(*camera, eye + dir * camera->nearClipPlane, dir, maxDistance, &grid_.yaws[i],
+                      &grid_.pitches[i]);
+    if (!s.name.empty()) out.push_back(std::move(s));
+  }
   return out;
 }
 
 Sighting AsPlayerEyes::Centre() const {
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera) return {};
+  frames_.clear();
   return Look(*camera, static_cast<float>(engine_.screenWidth()) / 2,
               static_cast<float>(engine_.screenHeight()) / 2, 30);
 }

@@ -63,6 +63,7 @@ struct MeshFrame {
 class AsPlayerEyes {
  public:
   explicit AsPlayerEyes(engine::Engine& engine) : engine_(engine) {}
+  engine::Engine& engine() const { return engine_; }
 
   // Rays through a grid of `columns` x `rows` points spread over the screen (a margin left at
   // the edges, where the HUD's buttons sit, is still seen); `maxDistance` metres at most.
@@ -107,12 +108,23 @@ class AsPlayerEyes {
 
  private:
   Sighting Look(const engine::Camera& camera, float sx, float sy, float maxDistance) const;
+  // `yaw` and `pitch`, when given, are the ray's angles from the view's centre, known already.
   Sighting Cast(const engine::Camera& camera, const engine::Vector3& origin,
-                const engine::Vector3& direction, float maxDistance) const;
+                const engine::Vector3& direction, float maxDistance, const float* yaw = nullptr,
+                const float* pitch = nullptr) const;
 
   engine::Engine& engine_;
-  // The world-to-local frames of the part meshes seen so far (see LooksFinished).
+  // The world-to-local frames of the part meshes seen so far in one look (see LooksFinished).
   mutable std::vector<MeshFrame> frames_;
+  // The grid of a glance in the camera's frame, with each point's angles from the view's
+  // centre: the same while the screen and the camera's lens stay as they are.
+  struct Grid {
+    int columns = 0, rows = 0;
+    float width = 0, height = 0, fieldOfView = 0, aspect = 0;
+    std::vector<engine::Vector3> directions;
+    std::vector<float> yaws, pitches;
+  };
+  mutable Grid grid_;
 };
 
 }  // namespace app
