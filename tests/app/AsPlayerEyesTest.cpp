@@ -10,6 +10,7 @@
 #include "app/lib/AsPlayerEyes.h"
 #include "app/lib/ScenarioRunner.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -140,6 +141,46 @@ TEST_F(AsPlayerEyesInTheWorkshop, FindsADirectionOnTheScreenAgain) {
     EXPECT_GT(checked, 50) << look;
   }
   EXPECT_LT(Eyes().Pitch(), -25) << "the view pitched well down";
+}
+
+// One pair of eyes is kept for the whole game: the grid it works out for a glance follows the
+// view as it turns and the lens when its field of view changes. Each sighting lies where the
+// camera itself puts it on the screen, at the middle of a cell of the 16 x 9 grid.
+TEST_F(AsPlayerEyesInTheWorkshop, OneGlanceGridFollowsTheViewAndTheLens) {
+  const app::AsPlayerEyes eyes = Eyes();
+  engine::Engine& engine = *runner_->engine();
+  auto check = [&](const char* what) {
+    engine::Camera* camera = engine::Camera::main(engine);
+    ASSERT_TRUE(camera);
+    const float w = static_cast<float>(engine.screenWidth());
+    const float h = static_cast<float>(engine.screenHeight());
+    int checked = 0;
+    for (const app::Sighting& s : eyes.Glance(16, 9)) {
+      float yaw = 0, pitch = 0;
+      eyes.ViewAngles(s.heading, s.elevation, yaw, pitch);
+      EXPECT_NEAR(yaw, s.yaw, 0.05f) << s.name << ", " << what;
+      EXPECT_NEAR(pitch, s.pitch, 0.05f) << s.name << ", " << what;
+      const float he = s.heading * 3.14159265f / 180, el = s.elevation * 3.14159265f / 180;
+      const engine::Vector3 along{std::sin(he) * std::cos(el), std::sin(el),
+                                  std::cos(he) * std::cos(el)};
+      const engine::Vector3 at =
+          camera->WorldToScreenPoint(camera->transform().position() + along * 10.0f);
+      const float column = at.x / w * 16 - 0.5f, row = at.y / h * 9 - 0.5f;
+      EXPECT_NEAR(column, std::round(column), 0.02f) << s.name << ", " << what;
+      EXPECT_NEAR(row, std::round(row), 0.02f) << s.name << ", " << what;
+      ++checked;
+    }
+    EXPECT_GT(checked, 50) << what;
+  };
+  check("as it starts");
+  ASSERT_TRUE(runner_->Do("mouse-down right"));
+  ASSERT_TRUE(runner_->Do("mouse-move 0 -300"));
+  ASSERT_TRUE(runner_->Do("mouse-up right"));
+  check("pitched down");
+  engine::Camera* camera = engine::Camera::main(*runner_->engine());
+  ASSERT_TRUE(camera);
+  camera->fieldOfView = 40;
+  check("through a narrower lens");
 }
 
 }  // namespace
