@@ -8,7 +8,10 @@
 //                        [--pixels N]
 //
 // Writes the figures to PAGE_DIR/web-bench-results.json. Exits 1 when something could not be
-// measured (a missing target is reported, not an error). With --screenshots, first writes the
+// measured (a missing target is reported, not an error). Both are software renderers that use
+// every core, so a busy machine moves the ratio: each round says the load average it ran at, and
+// rounds take turns at which front end goes first, so a load that rises or falls through a
+// round weighs on both alike. With --screenshots, first writes the
 // scene's picture after --frames frames from each front end (DIR/page.png, DIR/desktop.png, at
 // the page's drawing size): the scene runs on fixed steps, so two builds' pictures can be compared
 // pixel by pixel to show that a faster renderer still draws the same.
@@ -167,12 +170,23 @@ try {
     }
     console.log(line + ` (${width}x${height})`);
   }
+  // The drawing size comes from the page; the desktop window is timed at it.
+  let size = null;
   for (let i = 1; i <= rounds; i++) {
-    const round = {page: await pageRun()};
+    const round = {load: os.loadavg()[0]};
+    if (desktop && size && i % 2 === 0) {
+      round.desktop = await desktopRun(size.width, size.height);
+      round.page = await pageRun();
+    } else {
+      round.page = await pageRun();
+      if (desktop) round.desktop = await desktopRun(round.page.width, round.page.height);
+    }
+    round.load = (round.load + os.loadavg()[0]) / 2;
     const {width, height} = round.page;
-    let line = `web bench: round ${i}: page ${round.page.medianMs.toFixed(1)} ms at ${width}x${height}`;
+    size = {width, height};
+    let line = `web bench: round ${i} (load ${round.load.toFixed(1)}): page ` +
+               `${round.page.medianMs.toFixed(1)} ms at ${width}x${height}`;
     if (desktop) {
-      round.desktop = await desktopRun(width, height);
       if (round.desktop.width !== width || round.desktop.height !== height)
         throw new Error(`the desktop window drew ${round.desktop.width}x${round.desktop.height}, ` +
                         `not the page's ${width}x${height}`);
@@ -186,6 +200,8 @@ try {
     results.rounds.push(round);
   }
   const first = results.rounds[0];
+  const loads = results.rounds.map((r) => r.load);
+  results.loadRange = [Math.min(...loads), Math.max(...loads)];
   results.pageMedianMs = median(results.rounds.map((r) => r.page.medianMs));
   console.log(`web bench: page: ${first.page.renderer}, ${first.page.drawCalls} draw calls, ` +
               `median frame ${results.pageMedianMs.toFixed(1)} ms over ${rounds} rounds of ${frames}`);
@@ -195,7 +211,8 @@ try {
     console.log(`web bench: desktop window: ${first.desktop.renderer}, median frame ` +
                 `${results.desktopMedianMs.toFixed(1)} ms at the same size`);
     console.log(`web bench: page / desktop window frame time: ${results.ratio.toFixed(2)} ` +
-                "(median of the rounds' ratios; target at most 2)");
+                "(median of the rounds' ratios; target at most 2) at load " +
+                `${results.loadRange[0].toFixed(1)} to ${results.loadRange[1].toFixed(1)}`);
   } else {
     console.log("web bench: no desktop comparison (the desktop program and xvfb-run are needed)");
   }
