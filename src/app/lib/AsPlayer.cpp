@@ -413,7 +413,7 @@ class Player {
   bool GoTo(const std::string& name, float distance, double seconds = 30) {
     const double end = Now() + seconds;
     std::optional<Sighting> target;
-    bool toLandmark = false;
+    bool toLandmark = false, triedMemory = false;
     int lost = 0;
     while (Now() < end) {
       AsPlayerEyes& eyes = Eyes();
@@ -430,11 +430,18 @@ class Player {
         float open = eyes.Heading();
         target = LookRound(name, &open);
         toLandmark = false;
+        // Out of sight from here: first where it was seen last (a tool put down by the crate),
+        // then by the landmark it is kept at.
+        if (!target && !triedMemory && seenAt_.contains(name)) {
+          triedMemory = true;
+          HeadFor(name, 2.5f, 20);
+          continue;
+        }
         if (!target && !Landmark(name).empty()) {
           target = LookRound(Landmark(name));
           toLandmark = target.has_value();
         }
-        if (!target && !HeadFor(name, 3, 12) && !HeadFor(Landmark(name), 3, 12)) {
+        if (!target && !HeadFor(Landmark(name), 3, 12)) {
           AimAt(open, 0, 2);
           WalkFor(1, 0, 2);
         }
