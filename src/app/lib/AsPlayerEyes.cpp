@@ -117,6 +117,7 @@ std::vector<Sighting> AsPlayerEyes::GlanceAt(float yaw, float pitch, float span,
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera || n < 1) return out;
   frames_.clear();
+  colliders_.clear();
   const engine::Transform& t = camera->transform();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -136,6 +137,7 @@ std::vector<Sighting> AsPlayerEyes::GlanceBox(float yaw0, float yaw1, float pitc
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera || !(step > 0)) return out;
   frames_.clear();
+  colliders_.clear();
   const engine::Transform& t = camera->transform();
   for (float b = pitch0; b <= pitch1; b += step)
     for (float a = yaw0; a <= yaw1; a += step) {
@@ -167,23 +169,35 @@ Sighting AsPlayerEyes::Cast(const engine::Camera& camera, const engine::Vector3&
   s.heading = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
   s.elevation = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * engine::Mathf::Rad2Deg;
   s.distance = hit->distance;
-  engine::Transform* own = &hit->collider->transform();
-  s.name = own->gameObject().name();
-  for (engine::Transform* t = own; t; t = t->parent()) {
-    engine::GameObject& o = t->gameObject();
-    if (auto* part = o.GetComponent<game::TankPart>()) {
-      s.name = part->partProperties.partName;
-      s.interactable = s.tankPart = true;
-      auto* outline = o.GetComponent<platform::outline::Outline>();
-      s.outlined = outline && outline->enabled();
-      s.finished = LooksFinished(hit->collider->gameObject(), hit->point, hit->normal, frames_);
-      break;
+  // What the collider belongs to, worked out once a look for each collider it meets.
+  const engine::Collider* collider = hit->collider;
+  auto known = std::find_if(colliders_.begin(), colliders_.end(),
+                            [&](const Seen& c) { return c.collider == collider; });
+  if (known == colliders_.end()) {
+    Seen seen{collider, nullptr, &collider->gameObject().name(), false};
+    for (engine::Transform* t = &hit->collider->transform(); t; t = t->parent()) {
+      engine::GameObject& o = t->gameObject();
+      if (auto* part = o.GetComponent<game::TankPart>()) {
+        seen.name = &part->partProperties.partName;
+        seen.outline = o.GetComponent<platform::outline::Outline>();
+        seen.part = seen.interactable = true;
+        break;
+      }
+      if (o.GetComponent<game::Tool>() || o.GetComponent<game::Computer>()) {
+        seen.name = &o.name();
+        seen.interactable = true;
+        break;
+      }
     }
-    if (o.GetComponent<game::Tool>() || o.GetComponent<game::Computer>()) {
-      s.name = o.name();
-      s.interactable = true;
-      break;
-    }
+    colliders_.push_back(seen);
+    known = colliders_.end() - 1;
+  }
+  s.name = *known->name;
+  s.interactable = known->interactable;
+  if (known->part) {
+    s.tankPart = true;
+    s.outlined = known->outline && known->outline->enabled();
+    s.finished = LooksFinished(hit->collider->gameObject(), hit->point, hit->normal, frames_);
   }
   return s;
 }
@@ -193,6 +207,7 @@ std::vector<Sighting> AsPlayerEyes::Glance(int columns, int rows, float maxDista
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera || columns < 1 || rows < 1) return out;
   frames_.clear();
+  colliders_.clear();
   const float w = static_cast<float>(std::max(engine_.screenWidth(), 1));
   const float h = static_cast<float>(std::max(engine_.screenHeight(), 1));
   if (grid_.columns != columns || grid_.rows != rows || grid_.width != w || grid_.height != h ||
@@ -229,6 +244,7 @@ Sighting AsPlayerEyes::Centre() const {
   engine::Camera* camera = engine::Camera::main(engine_);
   if (!camera) return {};
   frames_.clear();
+  colliders_.clear();
   return Look(*camera, static_cast<float>(engine_.screenWidth()) / 2,
               static_cast<float>(engine_.screenHeight()) / 2, 30);
 }

@@ -8,8 +8,13 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+namespace platform::outline {
+class Outline;
+}
+
 namespace engine {
 class Camera;
+class Collider;
 class Engine;
 class GameObject;
 }  // namespace engine
@@ -116,6 +121,15 @@ class AsPlayerEyes {
   engine::Engine& engine_;
   // The world-to-local frames of the part meshes seen so far in one look (see LooksFinished).
   mutable std::vector<MeshFrame> frames_;
+  // What each collider met in one look belongs to: the name a player gives it, whether it is a
+  // tank part (with its outline) or something else to interact with.
+  struct Seen {
+    const engine::Collider* collider = nullptr;
+    const platform::outline::Outline* outline = nullptr;
+    const std::string* name = nullptr;
+    bool part = false, interactable = false;
+  };
+  mutable std::vector<Seen> colliders_;
   // The grid of a glance in the camera's frame, with each point's angles from the view's
   // centre: the same while the screen and the camera's lens stay as they are.
   struct Grid {
