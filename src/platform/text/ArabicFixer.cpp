@@ -130,19 +130,23 @@ void ArabicFixer::ShapeLine(std::string_view line, bool showTashkeel, bool useHi
 
   const std::size_t n = text_.size();
   const auto length = static_cast<FriBidiStrIndex>(n);
-  // Every element is written by FriBidi before it is read; resizing only grows the buffers.
+  // Every element is written before it is read; resizing only grows the buffers.
   types_.resize(n);
-  brackets_.resize(n);
   levels_.resize(n);
   joining_.resize(n);
 
   fribidi_get_bidi_types(text_.data(), length, types_.data());
-  fribidi_get_bracket_types(text_.data(), length, types_.data(), brackets_.data());
   FriBidiParType baseDirection = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types_.data(), brackets_.data(), length, &baseDirection,
-                                          levels_.data()) == 0) {
-    AppendText(out, false);
-    return;
+  // Most lines need none of the general routine's machinery (embeddings, isolates, brackets),
+  // and their levels come from a few passes over the types; the rest go to FriBidi.
+  if (!bidi_.ResolvePlain(text_.data(), types_.data(), n, baseDirection, levels_.data())) {
+    brackets_.resize(n);
+    fribidi_get_bracket_types(text_.data(), length, types_.data(), brackets_.data());
+    if (fribidi_get_par_embedding_levels_ex(types_.data(), brackets_.data(), length, &baseDirection,
+                                            levels_.data()) == 0) {
+      AppendText(out, false);
+      return;
+    }
   }
 
   // Joining and shaping work on the logical order, before the line is reordered.

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/BidiLevels.h"
+
 namespace platform {
 
 // The Arabic shaping routine: turns text in logical (typing) order into the visual order a
@@ -46,6 +48,8 @@ class ArabicFixer {
   std::vector<std::uint32_t> brackets_;
   std::vector<signed char> levels_;
   std::vector<std::uint8_t> joining_;
+  // Levels of the lines that need no general bidi routine.
+  BidiLevels bidi_;
 };
 
 }  // namespace platform

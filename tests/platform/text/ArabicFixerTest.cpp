@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RandomBidiLines.h"
 #include "platform/text/Utf8.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST(ArabicFixerReuse, AFixerKeptBetweenTextsShapesEachAsFriBidiDoes) {
       fixer.Shape(Utf8::Encode(text), false, true, out);
       EXPECT_EQ(out, ArabicFixer::Fix(Utf8::Encode(text), false, true));
     }
+  }
+}
+
+// Random lines of every bidi type, most of them resolved by the fixer's own plain rules and the
+// rest by FriBidi's general routine: each comes out as FriBidi's whole sequence gives it, less
+// the bidi marks the fixer drops.
+TEST(ArabicFixerReuse, RandomLinesComeOutAsFriBidisSequenceGivesThem) {
+  bidilines::RandomBidiLines lines(7);
+  platform::ArabicFixer fixer;
+  std::string out;
+  for (int i = 0; i < 5000; ++i) {
+    const std::u32string text = lines.Next();
+    if (text.empty()) continue;
+    std::u32string expected = FriBidiReference(text);
+    std::erase_if(expected, [](char32_t c) {
+      return c == 0x061C || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+             (c >= 0x2066 && c <= 0x2069);
+    });
+    fixer.Shape(Utf8::Encode(text), true, false, out);
+    ASSERT_EQ(CodePoints(Utf8::Decode(out)), CodePoints(expected)) << CodePoints(text);
   }
 }
 
