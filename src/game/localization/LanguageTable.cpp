@@ -69,25 +69,65 @@ std::size_t MultiByteSequence(const unsigned char* p, const unsigned char* end) 
   return 0;
 }
 
+// A delimiter's offset in the text, with this bit set for a line feed (clear for a tab). Tables
+// are limited far below 2 GiB, so the bit is free.
+constexpr std::uint32_t kLineFeedBit = 1u << 31;
+
+// The delimiters found by a scan, written into room kept ahead of them: the scan checks for room
+// once per block of bytes, not once per delimiter, and the room is not cleared first.
+class DelimiterList {
+ public:
+  explicit DelimiterList(std::size_t bytes)
+      : capacity_(bytes / 16 + kBlock),
+        offsets_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity_)) {}
+
+  // Room for the delimiters of one more block.
+  void MakeRoom() {
+    if (capacity_ - used_ >= kBlock) return;
+    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_ * 2);
+    std::copy_n(offsets_.get(), used_, grown.get());
+    offsets_ = std::move(grown);
+    capacity_ *= 2;
+  }
+  void Add(std::uint32_t offset) { offsets_[used_++] = offset; }
+  std::size_t size() const { return used_; }
+  const std::uint32_t* data() const { return offsets_.get(); }
+
+ private:
+  static constexpr std::size_t kBlock = 17;  // a block's sixteen bytes and an end marker
+  std::size_t capacity_;
+  std::unique_ptr<std::uint32_t[]> offsets_;
+  std::size_t used_ = 0;
+};
+
 // One pass over the table's bytes for what decides whether it can be read as it is (the offset
-// of its first NUL byte, npos when there is none, and whether it is well-formed UTF-8) and for
-// the number of its line feeds. Runs of ASCII text, nearly all of any table, go sixteen bytes at
-// a time. The count is complete only when the scan met neither a NUL nor an ill-formed byte.
+// of its first NUL byte, npos when there is none, and whether it is well-formed UTF-8), for the
+// number of its line feeds and for where its tabs and line feeds are, so that the rows are split
+// without reading the bytes again. Runs of ASCII text, nearly all of any table, go sixteen bytes
+// at a time. The count and the delimiters are complete only when the scan met neither a NUL nor
+// an ill-formed byte; then the delimiters end with a line feed at the text's end.
 struct TextScan {
   std::size_t nul = std::string_view::npos;
   bool wellFormed = true;
   std::size_t lineFeeds = 0;
+  DelimiterList delimiters;
+
+  explicit TextScan(std::size_t bytes) : delimiters(bytes) {}
+  bool complete() const { return nul == std::string_view::npos && wellFormed; }
 };
 
 TextScan ScanText(std::string_view data) {
-  TextScan scan;
+  TextScan scan(data.size());
+  DelimiterList& delimiters = scan.delimiters;
   const auto* const begin = reinterpret_cast<const unsigned char*>(data.data());
   const unsigned char* const end = begin + data.size();
   const unsigned char* p = begin;
+  auto offset = [begin](const unsigned char* at) { return static_cast<std::uint32_t>(at - begin); };
   while (p < end) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
     // As signed bytes, continuation bytes (0x80 to 0xBF) are below -64 and the lead bytes of
     // two-byte sequences (0xC2 to 0xDF) lie between -63 and -32.
     const __m128i belowLead = _mm_set1_epi8(-64);
@@ -109,10 +149,17 @@ TextScan ScanText(std::string_view data) {
         if ((lead | continuation) != high || ((lead << 1) & 0xFFFFu) != continuation) break;
         if (lead & 0x8000u) advance = 15;
       }
-      // A block holds a line feed or two at most: counted bit by bit.
-      for (auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))); feeds;
-           feeds &= feeds - 1)
-        ++scan.lineFeeds;
+      // A block holds a few delimiters at most: listed bit by bit.
+      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      const auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+      delimiters.MakeRoom();
+      const auto at = offset(p);
+      for (unsigned found = feeds | tabs; found; found &= found - 1) {
+        const int bit = std::countr_zero(found);
+        const std::uint32_t lineFeed = feeds >> bit & 1u;
+        delimiters.Add((at + static_cast<std::uint32_t>(bit)) | lineFeed << 31);
+        scan.lineFeeds += lineFeed;
+      }
       p += advance;
     }
 #else
@@ -122,20 +169,34 @@ TextScan ScanText(std::string_view data) {
       std::memcpy(&a, p, 8);
       std::memcpy(&b, p + 8, 8);
       if (((a | b) & kHighBits) | ZeroByte(a) | ZeroByte(b)) break;
-      scan.lineFeeds += static_cast<std::size_t>(std::count(p, p + 16, '\n'));
+      delimiters.MakeRoom();
+      for (int i = 0; i < 16; ++i) {
+        if (p[i] == '\n') {
+          delimiters.Add(offset(p + i) | kLineFeedBit);
+          ++scan.lineFeeds;
+        } else if (p[i] == '\t') {
+          delimiters.Add(offset(p + i));
+        }
+      }
       p += 16;
     }
 #endif
     // Byte by byte through the next sixteen bytes (a word or two of other scripts), then back to
     // the fast loop.
     const unsigned char* const stop = end - p > 16 ? p + 16 : end;
+    delimiters.MakeRoom();
     while (p < stop) {
       if (*p == 0) {
         scan.nul = static_cast<std::size_t>(p - begin);
         return scan;
       }
       if (*p < 0x80) {
-        scan.lineFeeds += *p == '\n';
+        if (*p == '\n') {
+          delimiters.Add(offset(p) | kLineFeedBit);
+          ++scan.lineFeeds;
+        } else if (*p == '\t') {
+          delimiters.Add(offset(p));
+        }
         ++p;
         continue;
       }
@@ -151,41 +212,9 @@ TextScan ScanText(std::string_view data) {
       p += length;
     }
   }
+  delimiters.MakeRoom();
+  delimiters.Add(offset(end) | kLineFeedBit);
   return scan;
-}
-
-// The next tab or line feed at or after `p`, or `end` when there is none. Cells are short, so
-// this runs inline rather than as a library search per cell.
-inline const char* NextDelimiter(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf))));
-    if (found) return p + std::countr_zero(found);
-    p += 16;
-  }
-#else
-  if constexpr (std::endian::native == std::endian::little) {
-    // The lowest byte flagged by the borrow test is always a true match.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t found = ZeroByte(word ^ ('\t' * kOnes)) | ZeroByte(word ^ ('\n' * kOnes));
-      if (found) return p + std::countr_zero(found) / 8;
-      p += 8;
-    }
-  }
-#endif
-  while (p < end && *p != '\t' && *p != '\n') ++p;
-  return p;
-}
-
-// The line feeds in a text (one the scan did not count through: repaired).
-std::size_t CountLineFeeds(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace
@@ -213,7 +242,7 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
                    " bytes long, more than the limit of " + std::to_string(limits.maxBytes);
     return result;
   }
-  const TextScan scan = ScanText(data);
+  TextScan scan = ScanText(data);
   if (scan.nul != std::string_view::npos) {
     result.error =
         "The language table is not text: it holds a NUL byte at offset " + std::to_string(scan.nul);
@@ -227,8 +256,20 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
     data = repaired;
     result.warnings.push_back("The language table holds " + std::to_string(replaced) +
                               " ill-formed UTF-8 sequence(s); they read as U+FFFD");
+    // The repaired text is well formed and has no NUL (U+FFFD stands for what was wrong): its
+    // scan lists every delimiter.
+    scan = ScanText(data);
+    if (!scan.complete()) {
+      result.error = "The language table could not be repaired";
+      return result;
+    }
   }
-  if (data.starts_with(kByteOrderMark)) data.remove_prefix(kByteOrderMark.size());
+  // The delimiters' offsets count the byte-order mark; `shift` takes it off again.
+  std::uint32_t shift = 0;
+  if (data.starts_with(kByteOrderMark)) {
+    data.remove_prefix(kByteOrderMark.size());
+    shift = static_cast<std::uint32_t>(kByteOrderMark.size());
+  }
 
   const std::size_t headerEnd = data.find('\n');
   const std::string_view header = data.substr(0, headerEnd);
@@ -256,7 +297,7 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   text->text.assign(data);
   const std::string_view all = text->text;
   std::vector<std::uint32_t>& bounds = text->bounds;
-  const std::size_t lines = scan.wellFormed ? scan.lineFeeds : CountLineFeeds(all);
+  const std::size_t lines = scan.lineFeeds;
   bounds.reserve(2 * lines * columns);
   table.localizedTexts.reserve(lines);
 
@@ -267,40 +308,40 @@ LanguageTableParse ParseLanguageTable(std::string_view data, const LanguageTable
   RowTally duplicates;
   std::string key;
 
-  // Each row is read in one pass over its delimiters: the key cell first (a row whose key came
-  // before is skipped to its line feed), then the other cells.
-  const char* const base = all.data();
-  const char* const stop = base + all.size();
+  // Each row is read in one pass over its delimiters, as the scan listed them (the last is the
+  // text's end, read as a line feed): the key cell first (a row whose key came before is skipped
+  // to its line feed), then the other cells.
+  const std::uint32_t* delimiter = scan.delimiters.data();
+  const std::uint32_t* const lastDelimiter = delimiter + scan.delimiters.size() - 1;
+  auto isLineFeed = [](std::uint32_t d) { return (d & kLineFeedBit) != 0; };
+  auto offsetOf = [shift](std::uint32_t d) { return (d & ~kLineFeedBit) - shift; };
+  // Past the header's line feed, when it has one.
+  while (delimiter != lastDelimiter && !isLineFeed(*delimiter)) ++delimiter;
   std::size_t lineNumber = 1;
-  for (const char* p = headerEnd == std::string_view::npos ? stop : base + headerEnd; p != stop;) {
-    ++p;  // past the line feed
+  while (delimiter != lastDelimiter) {
+    const std::uint32_t lineStart = offsetOf(*delimiter) + 1;
+    ++delimiter;
     ++lineNumber;
-    const char* const lineStart = p;
-    const char* delimiter = NextDelimiter(lineStart, stop);
-    LowerCaseKeyInto(std::string_view(lineStart, static_cast<std::size_t>(delimiter - lineStart)),
-                     key);
+    LowerCaseKeyInto(all.substr(lineStart, offsetOf(*delimiter) - lineStart), key);
     auto [entry, inserted] = table.localizedTexts.try_emplace(key);
 
     std::size_t cells = 0;
     const auto first = static_cast<std::uint32_t>(bounds.size() / 2);
     if (inserted) {
-      for (const char* cell = lineStart;;) {
+      for (std::uint32_t cell = lineStart;; ++delimiter) {
+        const std::uint32_t cellEnd = offsetOf(*delimiter);
         if (cells < columns) {
-          bounds.push_back(static_cast<std::uint32_t>(cell - base));
-          bounds.push_back(static_cast<std::uint32_t>(delimiter - base));
+          bounds.push_back(cell);
+          bounds.push_back(cellEnd);
         }
         ++cells;
-        if (delimiter == stop || *delimiter == '\n') break;
-        cell = delimiter + 1;
-        delimiter = NextDelimiter(cell, stop);
+        if (isLineFeed(*delimiter)) break;
+        cell = cellEnd + 1;
       }
-    } else if (delimiter != stop && *delimiter != '\n') {
-      const auto* lf = static_cast<const char*>(
-          std::memchr(delimiter, '\n', static_cast<std::size_t>(stop - delimiter)));
-      delimiter = lf ? lf : stop;
+    } else {
+      while (!isLineFeed(*delimiter)) ++delimiter;
     }
-    const std::string_view line(lineStart, static_cast<std::size_t>(delimiter - lineStart));
-    p = delimiter;
+    const std::string_view line = all.substr(lineStart, offsetOf(*delimiter) - lineStart);
 
     const bool blank = IsBlank(line);
     if (!blank) ++rowsWithText;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "game/localization/LocalizationKey.h"
 #include "platform/text/Utf8.h"
 
 using game::CleanLanguageName;
@@ -285,6 +289,93 @@ TEST(LanguageTable, TheFirstNulIsReportedWhereverItIs) {
       const auto parse = ParseLanguageTable(data);
       EXPECT_EQ(parse.status, LanguageTableStatus::Rejected);
       EXPECT_THAT(parse.error, HasSubstr("NUL byte at offset " + std::to_string(at))) << at;
+    }
+  }
+}
+
+// The table as the format describes it, read the plain way: repaired, its byte-order mark
+// dropped, split at every line feed and tab, each row under its lower-cased key (the first of a
+// key wins) with at most as many cells as the header.
+struct PlainTable {
+  std::vector<std::string> languages;
+  std::map<std::string, std::vector<std::string>> rows;
+};
+
+std::vector<std::string> SplitAt(const std::string& text, char delimiter) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == delimiter)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+PlainTable ReadPlainly(std::string data) {
+  data = platform::Utf8::Repair(data);
+  if (data.starts_with("\xEF\xBB\xBF")) data.erase(0, 3);
+  PlainTable table;
+  const std::vector<std::string> lines = SplitAt(data, '\n');
+  for (const std::string& name : SplitAt(lines[0], '\t')) {
+    bool rightToLeft = false;
+    table.languages.push_back(CleanLanguageName(name, rightToLeft));
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> cells = SplitAt(lines[i], '\t');
+    if (cells.size() > table.languages.size()) cells.resize(table.languages.size());
+    table.rows.try_emplace(game::LowerCaseKey(cells[0]), cells);
+  }
+  return table;
+}
+
+// Random tables of every shape the scan has to split (cells of ASCII, Arabic, three- and
+// four-byte characters and ill-formed bytes, empty cells and runs of tabs far denser than text,
+// carriage returns, repeated keys in other cases, a byte-order mark, no header line feed) read
+// as the plain split reads them, every cell of every row.
+TEST(LanguageTable, RandomTablesReadAsThePlainSplitReadsThem) {
+  const std::string pieces[] = {"Key",
+                                "text",
+                                "Some Words",
+                                "\xD9\x84\xD8\xA7 \xD9\x8A",
+                                "\xE2\x82\xAC 5",
+                                "\xF0\x9F\x94\xA7",
+                                "",
+                                "",
+                                "\r",
+                                "KEY",
+                                "key",
+                                "\xFF",
+                                "\xD8",
+                                "a -1",
+                                "\xC3\x89t\xC3\xA9"};
+  std::mt19937 random(99);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 300; ++round) {
+    std::string data = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = pick(40);
+    const int tabsOnly = pick(4) == 0;
+    for (int line = 0; line <= lines; ++line) {
+      if (line > 0) data += '\n';
+      const int cells = pick(tabsOnly ? 60 : 10);
+      for (int cell = 0; cell < cells; ++cell) {
+        if (cell > 0) data += '\t';
+        if (tabsOnly) continue;
+        for (int words = pick(4); words > 0; --words) data += pieces[pick(std::size(pieces))];
+      }
+    }
+    SCOPED_TRACE(testing::PrintToString(data));
+    const auto parse = ParseLanguageTable(data);
+    const PlainTable plain = ReadPlainly(data);
+    ASSERT_NE(parse.status, LanguageTableStatus::Rejected) << parse.error;
+    EXPECT_EQ(parse.table.languages, plain.languages);
+    if (!parse.ok()) continue;
+    ASSERT_EQ(parse.table.localizedTexts.size(), plain.rows.size());
+    for (const auto& [key, cells] : plain.rows) {
+      const LocalizedTexts* row = Row(parse, key);
+      ASSERT_NE(row, nullptr) << key;
+      ASSERT_EQ(row->texts.size(), cells.size()) << key;
+      for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(row->Text(i), cells[i]) << key;
     }
   }
 }
