@@ -54,6 +54,17 @@ class HiddenSurfaceScene : public enginetest::EngineTest {
     return o;
   }
 
+  // A floor at y = 0 and a 1 m box part centred at `at` (under `parent`, when given): its mesh.
+  engine::GameObject* BoxPartOnAFloor(Vector3 at, engine::GameObject* parent = nullptr) {
+    Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
+    engine::GameObject* part =
+        engine_.CreateGameObject("Part", parent ? &parent->transform() : nullptr);
+    part->transform().setPosition(at);
+    engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
+    mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+    return mesh;
+  }
+
   static std::array<int, kFaces> HiddenPerFace(const std::vector<int>& hidden) {
     std::array<int, kFaces> n{};
     for (int index : hidden) {
@@ -150,11 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reach, is hidden; with the kerb far enough out for the player to stand between, the face is
 // reached to its foot.
 TEST_F(HiddenSurfaceScene, AKerbTooCloseForThePlayersBodyHidesTheFootOfAFace) {
-  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
-  engine::GameObject* part = engine_.CreateGameObject("Part");
-  part->transform().setPosition({0, 0.5f, 0});
-  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
-  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  engine::GameObject* mesh = BoxPartOnAFloor({0, 0.5f, 0});
   // 0.5 m high and 0.4 m deep, the length of the wall, in front of the -X face.
   engine::GameObject* kerb = Slab(nullptr, {0.4f, 0.5f, 4}, {-1.0f, 0.25f, 0});
   const int face = (kSize / 3) * (kSize / 2);
@@ -186,12 +193,8 @@ TEST_F(HiddenSurfaceScene, AKerbTooCloseForThePlayersBodyHidesTheFootOfAFace) {
 // pressed against such a neighbour of the same assembly is hidden, and the neighbour's collider
 // is left switched off. A collider switched off outside the assembly is not there at all.
 TEST_F(HiddenSurfaceScene, ASwitchedOffNeighbourOfTheAssemblyStillHides) {
-  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
   engine::GameObject* tank = engine_.CreateGameObject("Tank");
-  engine::GameObject* part = engine_.CreateGameObject("Part", &tank->transform());
-  part->transform().setPosition({0, 0.5f, 0});
-  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
-  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  engine::GameObject* mesh = BoxPartOnAFloor({0, 0.5f, 0}, tank);
   engine::GameObject* neighbour = engine_.CreateGameObject("Neighbour", &tank->transform());
   neighbour->transform().setPosition({1.0f, 1.5f, 0});
   auto* wall = neighbour->AddComponent<engine::BoxCollider>();
@@ -254,11 +257,7 @@ TEST_F(HiddenSurfaceScene, ADrumsUndersideThatNoDropletLandsNearIsHidden) {
 
 // A nozzle that can be anywhere reaches every face that is not buried in a neighbour.
 TEST_F(HiddenSurfaceScene, AnywhereReachesAllButTheBuriedFace) {
-  Slab(nullptr, {30, 0.2f, 30}, {0, -0.1f, 0});
-  engine::GameObject* part = engine_.CreateGameObject("Part");
-  part->transform().setPosition({0, 3.0f, 0});
-  engine::GameObject* mesh = engine_.CreateGameObject("Part Mesh", &part->transform());
-  mesh->AddComponent<engine::BoxCollider>()->setSize({1, 1, 1});
+  engine::GameObject* mesh = BoxPartOnAFloor({0, 3.0f, 0});
   Slab(nullptr, {1, 3, 4}, {1.0f, 3.0f, 0});
 
   const auto perFace = HiddenPerFace(HiddenSurface::Find(engine_.Get<engine::PhysicsWorld>(), *mesh,
