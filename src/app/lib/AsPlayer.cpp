@@ -609,6 +609,7 @@ class Player {
   // Walks to the tank until a part of it is within working distance.
   bool ApproachTank() {
     tankLost_ = false;
+    bool walkedToTheTank = false;
     double end = Now() + 30;
     int blind = 0, turning = 0;
     float turningFor = -1, closest = 1e9f;
@@ -622,7 +623,15 @@ class Player {
       }
       if (!best) {
         if (++blind > 2.2 * 60) {
-          tankLost_ = true;  // a whole round turned: nothing of the tank takes work
+          // A whole round turned without a part in sight. From across the workshop the few parts
+          // left to work may be too small to see: first to where the tank was seen last.
+          if (!walkedToTheTank && tankSeen_) {
+            walkedToTheTank = true;
+            blind = 0;
+            WalkTo(tankSeenAt_, kWorkDistance + 1.0f, 15);
+            continue;
+          }
+          tankLost_ = true;  // nothing of the tank takes work
           break;
         }
         Walk(0, 0);
@@ -647,7 +656,10 @@ class Player {
           turningFor = std::fabs(dy);
           closest = best->distance;
         }
-        Walk(std::fabs(dy) < 25 ? 1 : 0, 0);
+        if (std::fabs(dy) < 25 && Stuck(true))
+          Sidestep();
+        else
+          Walk(std::fabs(dy) < 25 ? 1 : 0, 0);
         if (std::getenv("TW_ASPLAYER_DEBUG") && static_cast<int>(Now() * 60) % 120 == 0)
           Note("approach " + best->name + " " + std::to_string(best->distance) + " dy " +
                std::to_string(dy));
