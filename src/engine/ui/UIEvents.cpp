@@ -93,15 +93,36 @@ void UIEvents::CollectGraphics(std::vector<Graphic*>& out, bool raycastOnly) con
     std::vector<Graphic*> tree;
     CollectTree(c->transform(), tree);
     for (Graphic* g : tree) {
-      // Nested canvases that are switched off hide their subtree.
-      bool hidden = false;
-      for (const Transform* t = &g->transform(); t && t != &c->transform(); t = t->parent())
-        if (const Canvas* inner = t->gameObject().GetComponent<Canvas>();
-            inner && !inner->enabled())
-          hidden = true;
-      if (hidden) continue;
+      if (HiddenByInnerCanvas(*g, *c)) continue;
       if (raycastOnly && (!g->raycastTarget || BlockedByGroup(g->transform()))) continue;
       out.push_back(g);
+    }
+  }
+}
+
+bool UIEvents::HiddenByInnerCanvas(const Graphic& g, const Canvas& root) {
+  // Nested canvases that are switched off hide their subtree.
+  for (const Transform* t = &g.transform(); t && t != &root.transform(); t = t->parent())
+    if (const Canvas* inner = t->gameObject().GetComponent<Canvas>(); inner && !inner->enabled())
+      return true;
+  return false;
+}
+
+template <typename OnHit>
+void UIEvents::RaycastFromTop(Vector2 p, OnHit&& onHit) const {
+  // Top first: the canvases and each one's graphics in reverse draw order. The point test comes
+  // before the walks up the hierarchy, which only the few graphics under the point need: a pointer
+  // that moves every frame (a mouse held to look around) asks this each frame.
+  const std::vector<Canvas*> canvases = CanvasesInOrder();
+  std::vector<Graphic*> tree;
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    tree.clear();
+    CollectTree((*c)->transform(), tree);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+      Graphic* g = *it;
+      if (!g->raycastTarget || !g->Raycast(p)) continue;
+      if (HiddenByInnerCanvas(*g, **c) || BlockedByGroup(g->transform())) continue;
+      if (!onHit(g)) return;
     }
   }
 }
@@ -113,20 +134,21 @@ std::vector<Graphic*> UIEvents::GraphicsInDrawOrder() const {
 }
 
 std::vector<Graphic*> UIEvents::RaycastAll(Vector2 p) const {
-  std::vector<Graphic*> all;
-  CollectGraphics(all, true);
   std::vector<Graphic*> hits;
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if ((*it)->Raycast(p)) hits.push_back(*it);
+  RaycastFromTop(p, [&](Graphic* g) {
+    hits.push_back(g);
+    return true;
+  });
   return hits;
 }
 
 GameObject* UIEvents::RaycastTop(Vector2 p) const {
-  std::vector<Graphic*> all;
-  CollectGraphics(all, true);
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if ((*it)->Raycast(p)) return &(*it)->gameObject();
-  return nullptr;
+  GameObject* top = nullptr;
+  RaycastFromTop(p, [&](Graphic* g) {
+    top = &g->gameObject();
+    return false;
+  });
+  return top;
 }
 
 Vector2 UIEvents::CentreOf(const RectTransform& rect) {

@@ -82,6 +82,11 @@ class UIEvents : public Subsystem {
   void SceneUnloading() override;
 
  private:
+  // A graphic under a switched-off canvas nested in `root` is not drawn and takes no pointer.
+  static bool HiddenByInnerCanvas(const Graphic& g, const Canvas& root);
+  // Calls onHit(graphic) for each raycast target under `p`, top first, while it returns true.
+  template <typename OnHit>
+  void RaycastFromTop(Vector2 p, OnHit&& onHit) const;
   struct PointerState {
     PointerEventData data;
     Ref<GameObject> hovered;  // the nearest enter/exit handler under the pointer
