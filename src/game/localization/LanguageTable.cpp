@@ -78,13 +78,12 @@ constexpr std::uint32_t kLineFeedBit = 1u << 31;
 class DelimiterList {
  public:
   explicit DelimiterList(std::size_t bytes)
-      : capacity_(bytes / 16 + kBlock),
-        offsets_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity_)) {}
+      : capacity_(bytes / 16 + kBlock), offsets_(Uncleared(capacity_)) {}
 
   // Room for the delimiters of one more block.
   void MakeRoom() {
     if (capacity_ - used_ >= kBlock) return;
-    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(capacity_ * 2);
+    auto grown = Uncleared(capacity_ * 2);
     std::copy_n(offsets_.get(), used_, grown.get());
     offsets_ = std::move(grown);
     capacity_ *= 2;
@@ -94,6 +93,12 @@ class DelimiterList {
   const std::uint32_t* data() const { return offsets_.get(); }
 
  private:
+  // Room whose values are not set (new[] of a plain type leaves them as they are): what
+  // make_unique_for_overwrite gives where the standard library has it (the browser build's
+  // does not).
+  static std::unique_ptr<std::uint32_t[]> Uncleared(std::size_t n) {
+    return std::unique_ptr<std::uint32_t[]>(new std::uint32_t[n]);
+  }
   static constexpr std::size_t kBlock = 17;  // a block's sixteen bytes and an end marker
   std::size_t capacity_;
   std::unique_ptr<std::uint32_t[]> offsets_;
