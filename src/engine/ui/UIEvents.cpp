@@ -88,18 +88,6 @@ std::vector<Canvas*> UIEvents::CanvasesInOrder() const {
   return roots;
 }
 
-void UIEvents::CollectGraphics(std::vector<Graphic*>& out, bool raycastOnly) const {
-  for (Canvas* c : CanvasesInOrder()) {
-    std::vector<Graphic*> tree;
-    CollectTree(c->transform(), tree);
-    for (Graphic* g : tree) {
-      if (HiddenByInnerCanvas(*g, *c)) continue;
-      if (raycastOnly && (!g->raycastTarget || BlockedByGroup(g->transform()))) continue;
-      out.push_back(g);
-    }
-  }
-}
-
 bool UIEvents::HiddenByInnerCanvas(const Graphic& g, const Canvas& root) {
   // Nested canvases that are switched off hide their subtree.
   for (const Transform* t = &g.transform(); t && t != &root.transform(); t = t->parent())
@@ -129,7 +117,12 @@ void UIEvents::RaycastFromTop(Vector2 p, OnHit&& onHit) const {
 
 std::vector<Graphic*> UIEvents::GraphicsInDrawOrder() const {
   std::vector<Graphic*> out;
-  CollectGraphics(out, false);
+  for (Canvas* c : CanvasesInOrder()) {
+    std::vector<Graphic*> tree;
+    CollectTree(c->transform(), tree);
+    for (Graphic* g : tree)
+      if (!HiddenByInnerCanvas(*g, *c)) out.push_back(g);
+  }
   return out;
 }
 

@@ -101,7 +101,6 @@ class UIEvents : public Subsystem {
   void Scroll(Vector2 position, Vector2 delta);
   template <class H, class F>
   void Send(GameObject* target, F&& call);
-  void CollectGraphics(std::vector<Graphic*>& out, bool raycastOnly) const;
 
   Input& input_;
   std::map<int, PointerState> pointers_;

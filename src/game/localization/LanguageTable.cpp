@@ -128,6 +128,15 @@ TextScan ScanText(std::string_view data) {
   const unsigned char* const end = begin + data.size();
   const unsigned char* p = begin;
   auto offset = [begin](const unsigned char* at) { return static_cast<std::uint32_t>(at - begin); };
+  // Lists the byte at `at` when it is a tab or a line feed (the bytes taken one at a time).
+  auto listDelimiter = [&](const unsigned char* at) {
+    if (*at == '\n') {
+      delimiters.Add(offset(at) | kLineFeedBit);
+      ++scan.lineFeeds;
+    } else if (*at == '\t') {
+      delimiters.Add(offset(at));
+    }
+  };
   while (p < end) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -175,14 +184,7 @@ TextScan ScanText(std::string_view data) {
       std::memcpy(&b, p + 8, 8);
       if (((a | b) & kHighBits) | ZeroByte(a) | ZeroByte(b)) break;
       delimiters.MakeRoom();
-      for (int i = 0; i < 16; ++i) {
-        if (p[i] == '\n') {
-          delimiters.Add(offset(p + i) | kLineFeedBit);
-          ++scan.lineFeeds;
-        } else if (p[i] == '\t') {
-          delimiters.Add(offset(p + i));
-        }
-      }
+      for (int i = 0; i < 16; ++i) listDelimiter(p + i);
       p += 16;
     }
 #endif
@@ -196,12 +198,7 @@ TextScan ScanText(std::string_view data) {
         return scan;
       }
       if (*p < 0x80) {
-        if (*p == '\n') {
-          delimiters.Add(offset(p) | kLineFeedBit);
-          ++scan.lineFeeds;
-        } else if (*p == '\t') {
-          delimiters.Add(offset(p));
-        }
+        listDelimiter(p);
         ++p;
         continue;
       }
